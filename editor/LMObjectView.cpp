@@ -107,9 +107,22 @@ void LMObjectView::initWithFrame()
 
 void LMObjectView::setupHandlesAndGestures(bool stretchTopAndBottom)
 {
+    m_handlesWanted = true;
+    m_stretchTopAndBottom = stretchTopAndBottom;
+    _borderColor = shell::colorFromHexString("#04D9DE");
+    addGestures();
+    m_enableMoveRestriction = false;
+    hideAllHandleViews();
+}
+
+void LMObjectView::makeHandlesIfNeeded()
+{
+    if (!m_handlesWanted || m_handlesMade)
+        return;
+    m_handlesMade = true;
     addStretchLeftHandle();
     addStretchRightHandle();
-    if (stretchTopAndBottom) {
+    if (m_stretchTopAndBottom) {
         addStretchTopHandle();
         addStretchBottomHandle();
     }
@@ -117,12 +130,12 @@ void LMObjectView::setupHandlesAndGestures(bool stretchTopAndBottom)
     addResizeHandles();
     addRotateHandle();
     addMoveHandle();
-    addDeleteHandle();
+    if (m_keepsDeleteHandle)
+        addDeleteHandle();
     addLockHandle();
     addBorder();
-    addGestures();
-    m_enableMoveRestriction = false;
     hideAllHandleViews();
+    scaleInnerHandlesToParent();
 }
 
 void LMObjectView::setBorderColor(std::optional<gfx::Color> color)
@@ -191,24 +204,29 @@ void LMObjectView::didMoveToSuperview()
     refreshEditingHandles();
 }
 
-void LMObjectView::refreshEditingHandles()
+void LMObjectView::scaleInnerHandlesToParent()
 {
     auto* parent = superview();
     if (!parent)
         return;
-    // The inner handles cancel the parent's scale so they keep their size on screen.
     auto t = parent->transform();
     double sx = std::sqrt(t.a * t.a + t.c * t.c);
     double sy = std::sqrt(t.b * t.b + t.d * t.d);
-    if (sx > 0 && sy > 0) {
-        auto inverse = gfx::AffineTransform::makeScale(1 / sx, 1 / sy);
-        for (auto* handle :
-            { &m_igvResizeLeftTop, &m_igvResizeLeftBottom, &m_igvResizeRightTop, &m_igvResizeRightBottom,
-                &m_igvStretchLeft, &m_igvStretchRight, &m_igvStretchTop, &m_igvStretchBottom }) {
-            if (*handle)
-                (*handle)->setTransform(inverse);
-        }
+    if (sx <= 0 || sy <= 0)
+        return;
+    auto inverse = gfx::AffineTransform::makeScale(1 / sx, 1 / sy);
+    for (auto* handle : { &m_igvResizeLeftTop, &m_igvResizeLeftBottom, &m_igvResizeRightTop, &m_igvResizeRightBottom,
+             &m_igvStretchLeft, &m_igvStretchRight, &m_igvStretchTop, &m_igvStretchBottom }) {
+        if (*handle)
+            (*handle)->setTransform(inverse);
     }
+}
+
+void LMObjectView::refreshEditingHandles()
+{
+    if (!superview())
+        return;
+    scaleInnerHandlesToParent();
     if (!m_isShowingEditingHandles) {
         if (m_border)
             m_border->removeFromSuperlayer();
@@ -219,6 +237,7 @@ void LMObjectView::refreshEditingHandles()
         }
         return;
     }
+    makeHandlesIfNeeded();
     if (m_border) {
         m_border->removeFromSuperlayer();
         layer().insertSublayer(m_border, 1);
@@ -240,6 +259,7 @@ void LMObjectView::hideAllHandleViews()
 
 void LMObjectView::layoutEditingHandles()
 {
+    makeHandlesIfNeeded();
     if (m_border)
         m_border->setHidden(false);
     if (m_isLocked) {

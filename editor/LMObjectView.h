@@ -83,20 +83,24 @@ public:
     LMObjectViewType objectViewType() const { return m_objectViewType; }
     bool hasContentInset() const { return m_hasContentInset; }
 
-    // Handle views (null for a handle the kind does not have), the selection border and the move recogniser.
-    const Ref<ui::ImageView>& igvResizeLeftTop() const { return m_igvResizeLeftTop; }
-    const Ref<ui::ImageView>& igvResizeLeftBottom() const { return m_igvResizeLeftBottom; }
-    const Ref<ui::ImageView>& igvResizeRightTop() const { return m_igvResizeRightTop; }
-    const Ref<ui::ImageView>& igvResizeRightBottom() const { return m_igvResizeRightBottom; }
-    const Ref<ui::ImageView>& igvStretchLeft() const { return m_igvStretchLeft; }
-    const Ref<ui::ImageView>& igvStretchRight() const { return m_igvStretchRight; }
-    const Ref<ui::ImageView>& igvStretchTop() const { return m_igvStretchTop; }
-    const Ref<ui::ImageView>& igvStretchBottom() const { return m_igvStretchBottom; }
-    const Ref<ui::ImageView>& igvLock() const { return m_igvLock; }
-    const Ref<ui::ImageView>& igvRotate() const { return m_igvRotate; }
-    const Ref<ui::ImageView>& igvMove() const { return m_igvMove; }
-    const Ref<ui::ImageView>& igvDelete() const { return m_igvDelete; }
-    const Ref<ui::ShapeLayer>& border() const { return m_border; }
+    // Handle views (null for a handle the kind does not have) and the selection border. A canvas of thousands
+    // of objects shows the handles of one at a time, so they are made when first shown or asked for.
+    const Ref<ui::ImageView>& igvResizeLeftTop() const { return withHandles().m_igvResizeLeftTop; }
+    const Ref<ui::ImageView>& igvResizeLeftBottom() const { return withHandles().m_igvResizeLeftBottom; }
+    const Ref<ui::ImageView>& igvResizeRightTop() const { return withHandles().m_igvResizeRightTop; }
+    const Ref<ui::ImageView>& igvResizeRightBottom() const { return withHandles().m_igvResizeRightBottom; }
+    const Ref<ui::ImageView>& igvStretchLeft() const { return withHandles().m_igvStretchLeft; }
+    const Ref<ui::ImageView>& igvStretchRight() const { return withHandles().m_igvStretchRight; }
+    const Ref<ui::ImageView>& igvStretchTop() const { return withHandles().m_igvStretchTop; }
+    const Ref<ui::ImageView>& igvStretchBottom() const { return withHandles().m_igvStretchBottom; }
+    const Ref<ui::ImageView>& igvLock() const { return withHandles().m_igvLock; }
+    const Ref<ui::ImageView>& igvRotate() const { return withHandles().m_igvRotate; }
+    const Ref<ui::ImageView>& igvMove() const { return withHandles().m_igvMove; }
+    const Ref<ui::ImageView>& igvDelete() const { return withHandles().m_igvDelete; }
+    const Ref<ui::ShapeLayer>& border() const { return withHandles().m_border; }
+    // Whether the handle views and border exist yet.
+    bool hasMadeHandles() const { return m_handlesMade; }
+    // The move recogniser.
     const Ref<ui::PanGestureRecognizer>& moveGesture() const { return m_moveGesture; }
     // Takes the delete handle away for good (objects that must stay on the canvas).
     void removeDeleteHandle();
@@ -215,8 +219,10 @@ protected:
     explicit LMObjectView(gfx::Rect frame);
     // The virtual part of construction from a frame: becomes its manager's delegate, then setupContentView.
     virtual void initWithFrame();
-    // A kind's handles and recognisers in their fixed order, ending with every handle hidden.
+    // A kind's recognisers, and the handles it has, made in their fixed order (every one hidden) when first
+    // shown or asked for.
     void setupHandlesAndGestures(bool stretchTopAndBottom = true);
+    void makeHandlesIfNeeded();
     Ref<ui::ImageView> makeHandle(const char* imageName, gfx::Rect frame, ui::AutoresizingMask);
     // Makes contentView and adds it: the given frame, resizing with the object and its subviews with it.
     void addContentView(gfx::Rect frame, gfx::Color background, bool clipsToBounds);
@@ -266,7 +272,21 @@ protected:
     void setSnappedRotation(bool held) { m_isSnappedRotation = held; }
 
 private:
+    // This object once its handles are made (they are made on the first ask, even through a const accessor).
+    const LMObjectView& withHandles() const
+    {
+        const_cast<LMObjectView*>(this)->makeHandlesIfNeeded();
+        return *this;
+    }
+    // The inner handles cancel the parent's scale so they keep their size on screen.
+    void scaleInnerHandlesToParent();
+
     std::optional<gfx::Color> _borderColor;
+    // Set by setupHandlesAndGestures: the handles the kind has, and whether they are made yet.
+    bool m_handlesWanted { false };
+    bool m_stretchTopAndBottom { true };
+    bool m_keepsDeleteHandle { true };
+    bool m_handlesMade { false };
     LMObjectViewType m_objectViewType { LMObjectViewType::object };
     bool m_hasContentInset { false };
     Ref<ui::ImageView> m_igvResizeLeftTop;

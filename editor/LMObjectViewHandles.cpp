@@ -108,6 +108,7 @@ void LMObjectView::addRotateHandle()
 
 void LMObjectView::removeDeleteHandle()
 {
+    m_keepsDeleteHandle = false;
     if (!m_igvDelete)
         return;
     m_igvDelete->removeFromSuperview();
@@ -139,6 +140,7 @@ void LMObjectView::addBorder()
 {
     m_border = ui::ShapeLayer::create();
     m_border->setFillColor(std::nullopt);
-    setBorderColor(shell::colorFromHexString("#04D9DE"));
-    setNeedsLayout();
+    // The colour set before the border was made.
+    m_border->setStrokeColor(_borderColor);
+    m_border->setPath(gfx::Path::rect(bounds().insetBy(globalInset, globalInset)));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editor/LMBackupItem.h"
+#include "editor/LMGIFObjectView.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/controls/ImageView.h"
@@ -32,6 +35,79 @@ TEST(LMObjectViewTest, MadeFromAFrameWithLeastSidesAndHiddenHandles)
         EXPECT_TRUE((*handle)->isHidden());
     }
     EXPECT_EQ(object->backupManager()->delegate.lock().get(), static_cast<LMBackupManagerDelegate*>(object.get()));
+}
+
+size_t layersIn(const ui::Layer& layer)
+{
+    size_t count = 1;
+    for (const auto& sublayer : layer.sublayers())
+        count += layersIn(*sublayer);
+    return count;
+}
+
+// A canvas of thousands of objects selects one at a time: its handles and border wait for the first showing.
+TEST(LMObjectViewTest, HandlesAreMadeWhenFirstShown)
+{
+    struct Case {
+        const char* name;
+        std::function<Ref<LMObjectView>(CanvasScene&)> place;
+        size_t layersUnselected;
+        bool removesDeleteHandle;
+    };
+    const Case cases[] = {
+        { "an image",
+            [](CanvasScene& scene) {
+                return scene.addImageObject({ 100, 100, 200, 200 });
+            },
+            4, false },
+        { "a GIF",
+            [](CanvasScene& scene) {
+                Ref<LMObjectView> object = LMGIFObjectView::create({ 100, 100, 200, 200 });
+                scene.container->addSubview(object);
+                return object;
+            },
+            3, false },
+        { "an image that must stay on the canvas",
+            [](CanvasScene& scene) {
+                return scene.addImageObject({ 100, 100, 200, 200 });
+            },
+            4, true },
+    };
+    const auto cyan = gfx::Color::fromRGBA8(0, 200, 200);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasScene scene;
+        auto object = c.place(scene);
+        object->layoutIfNeeded();
+        EXPECT_FALSE(object->hasMadeHandles());
+        EXPECT_EQ(object->subviews().size(), 1u) << "the content alone";
+        EXPECT_EQ(layersIn(object->layer()), c.layersUnselected);
+        object->setBorderColor(cyan);
+        if (c.removesDeleteHandle)
+            object->removeDeleteHandle();
+
+        object->showEditingHandles(true);
+        EXPECT_TRUE(object->hasMadeHandles());
+        EXPECT_EQ(object->subviews().size(), 1u + 9u) << "eight inner handles and the lock";
+        EXPECT_EQ(object->subviews().front(), object->contentView()) << "the handles lie over the content";
+        EXPECT_FALSE(object->igvResizeRightBottom()->isHidden());
+        EXPECT_FALSE(object->igvStretchTop()->isHidden());
+        EXPECT_TRUE(object->igvLock()->isHidden());
+        EXPECT_EQ(object->igvRotate()->superview(), scene.host.get());
+        EXPECT_EQ(object->igvMove()->superview(), scene.host.get());
+        EXPECT_EQ(object->igvDelete() == nullptr, c.removesDeleteHandle);
+        ASSERT_TRUE(object->border());
+        EXPECT_EQ(object->border()->superlayer(), &object->layer());
+        EXPECT_FALSE(object->border()->isHidden());
+        EXPECT_EQ(object->border()->strokeColor(), cyan) << "a colour set before the border was made holds";
+        ASSERT_TRUE(object->border()->path());
+        EXPECT_FALSE(object->border()->path()->isEmpty());
+
+        object->hideEditingHandles(true);
+        EXPECT_TRUE(object->igvResizeRightBottom()->isHidden());
+        EXPECT_EQ(object->igvRotate()->superview(), nullptr);
+        EXPECT_EQ(object->border()->superlayer(), nullptr);
+    }
 }
 
 TEST(LMObjectViewTest, HandlesShownFollowTheContentSize)
