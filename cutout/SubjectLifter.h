@@ -131,7 +131,8 @@ public:
 
     // Reads the current model off the main thread, unless it is loaded or on its way, and makes no pass of it:
     // the network's first pass costs about what a later one does, so a lift gains nothing from one made ahead,
-    // and a lift tapped meanwhile would wait for it. For a screen that may cut out, as it opens; never at launch.
+    // and a lift tapped meanwhile would wait for it. For a screen that cuts out, or leads to one a tap or two on, as
+    // it opens; never at launch.
     // Cancelling the answer (the screen closed) changes nothing: the load goes on and is kept. A model that
     // cannot be read is logged, and the next lift says why. `ended`, when given, runs on the main queue once no
     // preparation is under way any more (never inside the call, and not at all when the model is loaded already or

@@ -13,6 +13,7 @@
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectView.h"
 #include "shell/AppData.h"
+#include "shell/CutoutInputs.h"
 #include "shell/NotificationNames.h"
 
 void LMEditorView::resetObjectEditState()
@@ -134,6 +135,9 @@ void LMEditorView::showPhotoPicker(bool isEnableCropCutout)
 
 void LMEditorView::openCutoutTool()
 {
+    // The photo picked here goes through the image wizard and the method chooser: the subject model their Auto
+    // waits for begins loading now.
+    shell::prepareCutoutLifting();
     if (shell::AppData::shared().isDisplayedCutoutIntro()) {
         showPhotoPicker(true);
         return;

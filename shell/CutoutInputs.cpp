@@ -7,6 +7,27 @@
 
 namespace shell {
 
+namespace {
+
+    base::Hook<void()>& liftingPreparer()
+    {
+        static base::Hook<void()> hook;
+        return hook;
+    }
+
+} // namespace
+
+void prepareCutoutLifting()
+{
+    if (auto& preparer = liftingPreparer())
+        preparer();
+}
+
+base::Hook<void()>::Registration installCutoutLiftingPreparer(std::function<void()> preparer)
+{
+    return liftingPreparer().install(std::move(preparer));
+}
+
 Ref<ui::ViewController> makeCutoutToolScreen(
     std::string_view opener, std::string_view identifier, const LMCutoutToolInputs& inputs)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 
 namespace gfx {
@@ -73,5 +75,13 @@ Ref<ui::ViewController> makeCutoutFlow(std::string_view opener, const LMCutoutFl
 // opener) when it is not registered yet or takes no such inputs.
 Ref<ui::ViewController> makeCutoutToolScreen(
     std::string_view opener, std::string_view identifier, const LMCutoutToolInputs&);
+
+// For a screen a tap or two before the method chooser (one that offers Cut Out): begins, off the main thread,
+// what the chooser's Auto and Face wait for (the subject model's load), so that it is further on, or done, when
+// the chooser opens. Once for the run and shared: a load under way or done is not begun again. Nothing when the
+// cut-out screens installed no preparer, or lifting is not possible on this computer. Main thread.
+void prepareCutoutLifting();
+// The cut-out screens' preparer while the registration lives.
+base::Hook<void()>::Registration installCutoutLiftingPreparer(std::function<void()>);
 
 } // namespace shell

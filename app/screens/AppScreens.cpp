@@ -49,7 +49,7 @@ base::HookRegistrations registerAppScreens()
     registerTextModule();
     registerOnlineMediaScreens();
     hooks.add(registerCatalogueScreens());
-    registerCutoutScreens();
+    hooks.add(registerCutoutScreens());
     shell::screens::registerShellScenes();
     return hooks;
 }

@@ -8,7 +8,7 @@
 // skipped without the model (scripts/install-subject-model). bench_table runs these rows as children.
 //
 // BM_SubjectAutoTappedAfterChooserOpens taps the first Auto through the app's queue at a set time after the chooser
-// opens, during or after the load its opening starts.
+// opens, during or after the load the image wizard's opening (or, reached otherwise, the chooser's) starts.
 // A "first" row measures only when it is the process's first use of the model: run each alone, e.g.
 //   bench_cutout --benchmark_filter='^BM_SubjectFirstAuto12MP/'
 //   taskset -c 0,1 env VANTOR_THREADS=2 bench_cutout --benchmark_filter='^BM_SubjectFirstAuto12MP/'
@@ -240,12 +240,14 @@ void BM_SubjectModelLoad(benchmark::State& state)
 BENCHMARK(BM_SubjectModelLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The first Auto of the process on a 12 MP photo tapped `tap_ms` after the chooser opens, while the model's load
-// (and whatever else its opening starts) may still run: the chooser's preload call, then the tap through the
-// lifter's queue as the app's, timed from the tap to the cut-out. "warm_ms" is the mean of three Autos after it in
-// the same process and "vs_warm" the first's time over it; "load_ms" is when the load ended after the opening
-// ("read_ms", the file read and checked, and "build_ms" its parts), and "tap_CPU_s" the process's CPU from the tap to
-// the cut-out ("warm_CPU_s" that of a warm one). The tap's time stands for the wall clock a person waits, so the
-// delay before it is a real one. Each alone in its process.
+// (and whatever else the openings start) may still run: the image wizard's preload call `wizard_ms` before the
+// chooser opens (Cut Out and Next tapped on it; 0 stands for a chooser reached without the wizard, whose own opening
+// starts the load), the chooser's, then the tap through the lifter's queue as the app's, timed from the tap to the
+// cut-out. "warm_ms" is the mean of three Autos after it in the same process and "vs_warm" the first's time over it;
+// "load_ms" is how long the load took from the first preload call ("read_ms", the file read and checked, and
+// "build_ms" its parts), and "tap_CPU_s" the process's CPU from the tap to the cut-out ("warm_CPU_s" that of a warm
+// one). The tap's time stands for the wall clock a person waits, so the delays before it are real ones. Each alone in
+// its process.
 void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
 {
     if (!prepare(state))
@@ -266,9 +268,12 @@ void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
             steps.back().second = Clock::now();
     });
     for (auto _ : state) {
-        auto opened = Clock::now();
+        auto began = Clock::now();
         lifter.prepare();
-        std::this_thread::sleep_until(opened + std::chrono::milliseconds(state.range(0)));
+        auto opened = began + std::chrono::milliseconds(state.range(0));
+        std::this_thread::sleep_until(opened);
+        lifter.prepare();
+        std::this_thread::sleep_until(opened + std::chrono::milliseconds(state.range(1)));
         double cpuBefore = processCpuSeconds();
         auto first = tapAuto(state, loop, photo);
         if (!first)
@@ -281,7 +286,7 @@ void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
                 return std::chrono::duration<double, std::milli>(to - from).count();
             };
             if (!steps.empty() && steps.back().first >= 1)
-                state.counters["load_ms"] = ms(opened, steps.back().second);
+                state.counters["load_ms"] = ms(began, steps.back().second);
             // The read ends with the last step before the one that tells the model is built.
             if (steps.size() >= 2 && steps.back().first >= 1) {
                 auto read = std::prev(steps.end(), 2);
@@ -304,10 +309,8 @@ void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SubjectAutoTappedAfterChooserOpens)
-    ->ArgName("tap_ms")
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(3000)
+    ->ArgNames({ "wizard_ms", "tap_ms" })
+    ->ArgsProduct({ { 0, 1000 }, { 0, 1000, 3000 } })
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "cutout/screens/CutoutScreens.h"
 
+#include "cutout/LMCutoutHelper.h"
+
 #include "cutout/screens/LMAIBaseVC.h"
 #include "cutout/screens/LMAICreateStickerVC.h"
 #include "cutout/screens/LMAICreateVC.h"
@@ -15,6 +17,7 @@
 #include "cutout/screens/LMCutoutToolVC.h"
 #include "cutout/screens/LMNewCutoutIntroVC.h"
 #include "cutout/screens/LMNewCutoutToolVC.h"
+#include "shell/CutoutInputs.h"
 
 namespace {
 
@@ -42,8 +45,10 @@ void registerCutoutEditorScreens()
     ui::Storyboard::setInitialScene(LMCutoutBaseVC::kStoryboardName, kNavigationIdentifier);
 }
 
-void registerCutoutScreens()
+base::HookRegistrations registerCutoutScreens()
 {
+    base::HookRegistrations hooks;
+    hooks.add(shell::installCutoutLiftingPreparer([] { LMCutoutHelper::prepareLifting(); }));
     LMCutoutBaseVC::registerScene<LMNewCutoutToolVC>();
     LMCutoutListVC::registerScene();
     registerCutoutListRow();
@@ -53,4 +58,5 @@ void registerCutoutScreens()
     registerMagicAIScene<LMAICreateStickerVC>();
     registerMagicAIScene<LMAIStyleListVC>();
     registerMagicAIScene<LMAIResultVC>();
+    return hooks;
 }

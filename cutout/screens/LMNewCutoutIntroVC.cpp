@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "cutout/LMCutoutHelper.h"
 #include "cutout/screens/CutoutScreenParts.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/Log.h"
@@ -61,6 +62,9 @@ void LMNewCutoutIntroVC::viewDidLoad()
 
     m_selectButton
         = addCutoutIntroButton(view(), "Select Photo", "cutoutIntroSelectPhoto", [this] { onSelectImage(); });
+    // The photo picked next goes through the image wizard to the method chooser, whose Auto waits for the
+    // subject model: its load starts here, while the photo is chosen.
+    LMCutoutHelper::prepareLifting();
 }
 
 void LMNewCutoutIntroVC::viewDidLayoutSubviews()

@@ -19,9 +19,9 @@ class Label;
 // when the subject model is installed, else by the background-removal service when one is set up). Every finished
 // cut-out is saved in the cut-out store first, then handed to the delegate and the chooser leaves, or, when the flow
 // began on the home screen, opened as a new design over the chooser. A result that arrives after the chooser is gone is
-// still saved, but goes nowhere else. Opening it starts loading the subject model off the main thread, so that the
-// first Auto or Face does not wait for it; while it loads, Auto and Face say so, and one tapped meanwhile shows the
-// load's progress first.
+// still saved, but goes nowhere else. Opening it starts loading the subject model off the main thread, unless the
+// screens before it (shell::prepareCutoutLifting) began or ended that load, so that the first Auto or Face does not
+// wait for it; while it loads, Auto and Face say so, and one tapped meanwhile shows the load's progress first.
 // Main thread only.
 class LMNewCutoutToolVC : public LMCutoutPhotoVC {
 public:

@@ -13,6 +13,7 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/CutoutInputs.h"
 
 namespace {
 
@@ -148,6 +149,9 @@ void LMImageWizardVC::viewDidLoad()
     clearSelection();
     mSelectMode = LM_Wizard_Item_Type::original;
     m_originalItemView->setIsSelected(true);
+    // Cut Out and Next lead to the method chooser, whose Auto waits for the subject model: its load starts here,
+    // two taps sooner.
+    shell::prepareCutoutLifting();
 }
 
 void LMImageWizardVC::viewWillAppear(bool)

@@ -21,6 +21,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/CutoutInputs.h"
 #include "shell/NotificationNames.h"
 #include "text/TextPanelLayout.h"
 #include "text/TextPanelSupport.h"
@@ -264,6 +265,8 @@ void LMImageEditVC::showTool(Tool tool)
         return;
     case Tool::_BACKGROUND_ERASER:
         m_viewBackgroundEraser->setHidden(false);
+        // Cut out opens the method chooser, whose Auto waits for the subject model.
+        shell::prepareCutoutLifting();
         return;
     case Tool::_NUDGE:
         m_viewNudgeContainer->setHidden(false);

@@ -47,7 +47,7 @@ CutoutScreenTest::CutoutScreenTest()
     session = std::make_unique<net::Session>(sessionConfiguration);
     configure(base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } });
     answerWith(mattingRoute(pngBytes({ 40, 30 }), "image/png"));
-    registerCutoutScreens();
+    m_cutoutHooks = registerCutoutScreens();
 
     testing_support::showInKeyWindow(base::makeRef<ui::ViewController>(), navigation, window, host, loop, clock);
 }
@@ -63,6 +63,7 @@ CutoutScreenTest::~CutoutScreenTest()
     navigation = nullptr;
     ui::Application::shared().reset();
     ui::Storyboard::removeAll();
+    m_cutoutHooks.clear();
     session.reset();
     m_environment.reset();
     m_cutoutStore.reset();

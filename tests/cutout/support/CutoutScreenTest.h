@@ -9,6 +9,7 @@
 
 #include "cutout/LMCutoutManager.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -87,6 +88,7 @@ protected:
 private:
     services::WebServiceEnvironment::Registration m_environment;
     base::SharedInstance<LMCutoutManager>::Registration m_cutoutStore;
+    base::HookRegistrations m_cutoutHooks;
 };
 
 } // namespace cutout_test

@@ -24,6 +24,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
+#include "shell/CutoutInputs.h"
 #include "shell/LMTapticEngine.h"
 #include "tests/controls/ToolBarGridCheck.h"
 #include "tests/editor/export/GifBytes.h"
@@ -254,6 +255,25 @@ namespace {
             ASSERT_TRUE(list.superview());
             EXPECT_LE(list.frame().maxY(), list.superview()->bounds().height()) << "the bar stays inside its tool";
         }
+    }
+
+    // The Background Eraser's Cut out opens the method chooser, whose Auto waits for the subject model: showing that
+    // tool, and no other, begins the model's load.
+    TEST_F(LMImageEditVCTest, OnlyTheBackgroundEraserBeginsTheCutoutModelsLoad)
+    {
+        int prepared = 0;
+        auto preparer = shell::installCutoutLiftingPreparer([&] { ++prepared; });
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        for (auto tool : panel->tools()) {
+            if (tool != Tool::_BACKGROUND_ERASER)
+                panel->showTool(tool);
+        }
+        settle();
+        EXPECT_EQ(prepared, 0);
+        panel->showTool(Tool::_BACKGROUND_ERASER);
+        EXPECT_EQ(prepared, 1);
     }
 
     TEST_F(LMImageEditVCTest, EffectsApplyWithStrengthAndUndoRedo)

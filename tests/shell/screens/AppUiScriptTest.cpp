@@ -166,7 +166,7 @@ AppUiScriptTest::AppUiScriptTest()
         // The photo chooser and the online screens are left out here: the older roads pick straight from the
         // library picker (their tests add them where they go through the chooser).
         hooks.add(registerCatalogueScreens());
-        registerCutoutScreens();
+        hooks.add(registerCutoutScreens());
         shell::screens::registerShellScenes();
         return hooks;
     })

@@ -1,8 +1,10 @@
 // The cut-out road over every screen the app registers, against the fake background-removal service: the
 // editing screen's Cutouts tool, a photo, the image wizard's cut-out tile, the method chooser in automatic
 // mode, the cut-out placed on the canvas and shared as PNG; the same road without a service key and with the
-// service out of reach; on this computer with a stand-in model; and the saved cut-out grid with a deletion. Screenshots
-// go to $VANTOR_SCREENSHOTS/<device> when set.
+// service out of reach; on this computer with a stand-in model, whose load the screens before the chooser begin; and
+// the saved cut-out grid with a deletion. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set.
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -194,6 +196,59 @@ TEST_P(CutoutUiScriptTest, OnDeviceAutomaticCutoutToASavedPng)
     ASSERT_TRUE(stored.hasValue());
     EXPECT_EQ(stored.value()->pixelAt(150, 200).a, 0) << "the store keeps the transparency";
     run("screenshot 85-on-device-cutout", "on-device");
+    EXPECT_EQ(service.requestCount(), 0u);
+}
+
+// The model starts loading a tap or two before the method chooser, on each road from the home to it: the Background
+// Eraser's intro, the image wizard reached from the Images tool (not that tool's photo picker, where no cut-out is
+// offered) and the editor's Cutouts tool before a photo is picked. Leaving the intro and the wizard without cutting
+// out keeps the load, and the chooser opened later reads the model no more, says nothing of a load and cuts out.
+TEST_P(CutoutUiScriptTest, TheModelLoadsOnTheRoadsToTheChooser)
+{
+    install(base::Json::object());
+    auto& lifter = cutout::SubjectLifter::shared();
+    std::atomic<int> loads { 0 };
+    auto observer = lifter.observeLoadsForTesting([&](const cutout::SubjectLifter::LoadStep& step) {
+        if (step.done == 0)
+            ++loads;
+    });
+    // The test model under a name of its own, which the lifter has not loaded yet.
+    auto freshModel = [&](const std::string& name) {
+        auto path = home.path() / (name + ".onnx");
+        std::filesystem::copy_file(testing_support::fixturePath("cutout/subject-model.onnx"), path,
+            std::filesystem::copy_options::overwrite_existing);
+        return lifter.installModelPathForTesting(path);
+    };
+    auto photo = addPhoto("banded.png", 300, 400);
+
+    auto model = freshModel("intro");
+    run("wait 1.5\ntap #homeTool.home_tool_background_eraser\nwait 1.0\nexpect #cutoutIntroSelectPhoto", "intro");
+    EXPECT_EQ(loads.load(), 1) << "the Background Eraser's intro";
+    run("tap #cutoutIntroBack\nwait 1.0\nexpect #homeTool.home_tool_background_eraser", "intro");
+
+    model = freshModel("wizard");
+    run(blankSquareCanvas() + "tap #tool_Images\nwait 1.0\n", "wizard");
+    EXPECT_EQ(loads.load(), 1) << "the Images tool's photo picker";
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "expect #wizardCutout\nscreenshot 87-wizard-loads",
+        "wizard");
+    EXPECT_EQ(loads.load(), 2) << "the image wizard";
+    EXPECT_TRUE(lifter.isModelLoadedForTesting());
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto objects = canvas->objects().arrayObjects().size();
+    run("tap #wizardBack\nwait 1.0\nexpect #tool_Cutouts", "wizard");
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), objects) << "the wizard left without a picture";
+
+    model = freshModel("tool");
+    run("tap #tool_Cutouts\nwait 1.0\n", "tool");
+    EXPECT_EQ(loads.load(), 3) << "the Cutouts tool, before a photo is picked";
+    run(testing_support::roads::addPicked(pickerCell(photo))
+            + "tap #wizardCutout\ntap #wizardNext\nwait 1.0\nexpect #cutoutNext\nexpect-not #cutoutAutoLoading",
+        "tool");
+    runAuto("tool");
+    ASSERT_TRUE(loop.runUntil([&] { return savedCutouts().size() == 1; }, 60));
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
+    EXPECT_EQ(loads.load(), 3) << "the chooser and its Auto read the model no more";
     EXPECT_EQ(service.requestCount(), 0u);
 }
 
