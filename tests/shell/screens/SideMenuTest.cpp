@@ -13,6 +13,7 @@
 #include "shell/AppData.h"
 #include "shell/screens/MNSideMenuVC.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/Idle.h"
 #include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ViewById.h"
@@ -93,8 +94,9 @@ TEST_F(SideMenuTest, OtherAppRowWithoutTheStoreSaysSo)
     auto menu = loadedMenu();
     window->setRootViewController(menu);
     window->makeKeyAndVisible();
-    // After the menu's own look for the list, which finds no service.
-    loop.runUntilIdle();
+    // After the menu's own look for the list, which the content service inside the app answers (with no apps) on
+    // another thread: an answer arriving later would empty the list below.
+    ASSERT_TRUE(testing_support::waitUntilIdle(loop));
     menu->showOtherApps({ { { "name", "Jestora" }, { "appStoreId", "222" } }, { { "name", "Decalio" } } });
 
     menu->tableViewDidSelectRow(viewById<ui::TableView>(*menu, "tblOtherApps"), { 0, 1 });
