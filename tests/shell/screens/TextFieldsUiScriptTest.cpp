@@ -178,6 +178,38 @@ wait 0.3
     }
 }
 
+// The text entry screens opened from the canvas's text menu, dark: when the appearance turns light while one is
+// open, its ground turns with its words, which stay readable.
+TEST_P(TextFieldsUiScriptTest, TheTextEntriesFollowTheAppearanceChangedWhileOpen)
+{
+    struct Case {
+        const char* menuItem;
+        const char* field;
+        // Its words drawn in the appearance's text colour (the meme entry's buttons are blue).
+        std::vector<const char*> words;
+    } cases[] = {
+        { "btnAddHeading", "#textView", { "#textView", "Cancel", "Clear", "OK" } },
+        { "templateCell0", "#topTextView", { "#topTextView" } },
+    };
+    run("wait 1.5" + testing_support::roads::openBlankSquareCanvas(), "canvas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menuItem);
+        run(std::string("appearance dark\nwait 0.3\ntap #tool_Text\nwait 0.5\ntap #") + c.menuItem
+                + "\nwait 0.5\nexpect " + c.field + "\ntype \"Big news\"\nwait 0.3\n",
+            "open");
+        for (const char* appearance : { "dark", "light" }) {
+            SCOPED_TRACE(appearance);
+            run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot text-entry-" + c.menuItem + "-"
+                    + appearance,
+                "look");
+            // The words are a small part of the tall text view (a wide one on the iPad).
+            for (const char* query : c.words)
+                EXPECT_GT(contrastShare(query), 0.0003) << query << " stands out from its ground";
+        }
+        run("tap \"Cancel\"\nwait 0.5\nscreenshot text-entry-" + std::string(c.menuItem) + "-left", "leave");
+    }
+}
+
 TEST_P(TextFieldsUiScriptTest, AnEmptyFieldsCaretStandsBeforeItsPlaceholder)
 {
     run(customSizeDialog() + "tap #txfHeight\nwait 0.3\nscreenshot custom-size-caret", "caret");
