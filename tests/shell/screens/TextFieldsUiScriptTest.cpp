@@ -92,9 +92,10 @@ expect #txfWidth
     }
     // The share of the view's pixels that stand out from its ground (the commonest lightness) by half the
     // range between black and white: its text, whatever the appearance.
-    double contrastShare(const std::string& query)
+    double contrastShare(const std::string& query) { return contrastShare(areaFound(query), 0.5); }
+    // The share of the area's pixels whose lightness is `by` or more from the commonest one.
+    double contrastShare(Area area, double by)
     {
-        auto area = areaFound(query);
         auto shot = host->snapshot();
         std::vector<double> lightness;
         for (int y = area.minY; y < area.maxY; ++y) {
@@ -110,7 +111,7 @@ expect #txfWidth
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
         double ground = sorted[sorted.size() / 2];
         auto standing = std::count_if(
-            lightness.begin(), lightness.end(), [&](double value) { return std::abs(value - ground) > 0.5; });
+            lightness.begin(), lightness.end(), [&](double value) { return std::abs(value - ground) > by; });
         return double(standing) / lightness.size();
     }
     // The leftmost ink column and the rightmost caret column of the field, in points from its left edge.
@@ -208,6 +209,26 @@ TEST_P(TextFieldsUiScriptTest, TheTextEntriesFollowTheAppearanceChangedWhileOpen
         }
         run("tap \"Cancel\"\nwait 0.5\nscreenshot text-entry-" + std::string(c.menuItem) + "-left", "leave");
     }
+}
+
+// The sticker browser opened from the canvas stays dark in either appearance: the magnifier of its search field and
+// its suggested words stay light there, never the light appearance's dark grey.
+TEST_P(TextFieldsUiScriptTest, TheStickerBrowsersSearchAndWordsReadInEitherAppearance)
+{
+    run("wait 1.5" + testing_support::roads::openBlankSquareCanvas() + testing_support::roads::stickersTool()
+            + "expect \"face\"\n",
+        "open");
+    for (const char* appearance : { "light", "dark" }) {
+        SCOPED_TRACE(appearance);
+        run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot sticker-browser-" + appearance, "look");
+        for (const char* word : { "face", "animal" })
+            EXPECT_GT(contrastShare(word), 0.01) << word << " stands out from its pill";
+        // The magnifier: the field's first points, before its hint.
+        auto field = areaOf("searchTextField");
+        field.maxX = field.minX + int(26 * field.scale);
+        EXPECT_GT(contrastShare(field, 0.2), 0.01) << "the magnifier stands out from the field";
+    }
+    run("appearance light\nwait 0.3", "restore");
 }
 
 TEST_P(TextFieldsUiScriptTest, AnEmptyFieldsCaretStandsBeforeItsPlaceholder)
