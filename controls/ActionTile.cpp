@@ -26,9 +26,10 @@ namespace {
 
     class SuggestionCell final : public ui::CollectionViewCell {
     public:
-        SuggestionCell()
+        explicit SuggestionCell(ui::DynamicColor wordColor)
         {
             m_label = ui::Label::create();
+            m_label->setTextColor(wordColor);
             m_label->setTag(kSuggestionLabelTag);
             m_label->setFont(text::Font::systemFont(14));
             m_label->setTextAlignment(text::TextAlignment::Center);
@@ -142,13 +143,13 @@ Ref<ui::Button> addActionTile(ui::View& parent, const char* identifier, const ch
     return tile;
 }
 
-void configureSuggestionStrip(
-    ui::CollectionView& strip, ui::CollectionViewDataSource* dataSource, ui::CollectionViewDelegate* delegate)
+void configureSuggestionStrip(ui::CollectionView& strip, ui::CollectionViewDataSource* dataSource,
+    ui::CollectionViewDelegate* delegate, ui::DynamicColor wordColor)
 {
     strip.setScrollEnabled(true);
     strip.setPagingEnabled(false);
     strip.setContentInset({});
-    strip.registerCell(kSuggestionCell, [] { return base::makeRef<SuggestionCell>(); });
+    strip.registerCell(kSuggestionCell, [wordColor] { return base::makeRef<SuggestionCell>(wordColor); });
     strip.setDataSource(dataSource);
     strip.setDelegate(delegate);
     if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&strip.collectionViewLayout())) {

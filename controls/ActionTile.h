@@ -57,8 +57,10 @@ void layoutActionTiles(const std::vector<ui::View*>& tiles, double width, double
 Ref<ui::CollectionView> addSuggestionStripView(ui::View& header);
 
 // The strip of suggested words under the same screens' search bars: scrolling sideways, cells sized by their
-// words, fed and told of taps by the screen. Registers the strip's word cell.
-void configureSuggestionStrip(ui::CollectionView&, ui::CollectionViewDataSource*, ui::CollectionViewDelegate*);
+// words, fed and told of taps by the screen. Registers the strip's word cell, its word in `wordColor` (the
+// appearance's text colour unless the screen's ground stays dark).
+void configureSuggestionStrip(ui::CollectionView&, ui::CollectionViewDataSource*, ui::CollectionViewDelegate*,
+    ui::DynamicColor wordColor = ui::DynamicColor::label());
 // The strip's cell at the path: a rounded cell whose label (tag 100) shows the word, hidden past the words.
 Ref<ui::CollectionViewCell> suggestionCell(ui::CollectionView&, ui::IndexPath, const std::vector<std::string>& words);
 

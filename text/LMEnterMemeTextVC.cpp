@@ -5,6 +5,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/window/ColorCatalog.h"
+#include "platform/ui/window/DynamicBackground.h"
 
 void LMEnterMemeTextVC::registerScene()
 {
@@ -14,8 +15,9 @@ void LMEnterMemeTextVC::registerScene()
 void LMEnterMemeTextVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, 844 });
-    root->setBackgroundColor(
-        ui::ColorCatalog::shared().color("app_black", ui::DynamicColor(gfx::Color::black())).resolved());
+    // The ground follows the appearance, as the words' colour "app_white" does.
+    ui::DynamicBackground::set(
+        *root, ui::ColorCatalog::shared().color("app_black", ui::DynamicColor(gfx::Color::black())));
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(root);
     double width = root->bounds().width();

@@ -6,6 +6,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/window/ColorCatalog.h"
+#include "platform/ui/window/DynamicBackground.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void LMEnterTextVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, 844 });
     // The screen's ground follows the interface style, as its text colour "app_white" does.
-    root->setBackgroundColor(namedColor("app_black", gfx::Color::black()).resolved());
+    ui::DynamicBackground::set(*root, namedColor("app_black", gfx::Color::black()));
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(root);
     double width = root->bounds().width();
@@ -121,8 +122,12 @@ void LMEnterTextVC::loadView()
 void LMEnterTextVC::setOn(ui::Button& button, bool on)
 {
     auto name = on ? "edit_text_tool_highlight" : "edit_text_tool_default";
-    auto color = ui::ColorCatalog::shared().color(name);
-    button.setBackgroundColor(color ? std::optional<gfx::Color>(color->resolved()) : gfx::Color::clear());
+    if (auto color = ui::ColorCatalog::shared().color(name)) {
+        ui::DynamicBackground::set(button, *color);
+    } else {
+        ui::DynamicBackground::clear(button);
+        button.setBackgroundColor(gfx::Color::clear());
+    }
 }
 
 void LMEnterTextVC::viewDidLoad()

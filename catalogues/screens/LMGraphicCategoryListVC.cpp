@@ -141,7 +141,9 @@ void LMGraphicCategoryListVC::viewDidLoad()
 
     catalogue_screens::setUpSearchBar(*searchBar, this);
     searchBar->searchTextField().setTextColor(ui::DynamicColor(gfx::Color::white()));
-    searchBar->searchTextField().setPlaceholderColor(ui::DynamicColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+    auto hint = ui::DynamicColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93));
+    searchBar->searchTextField().setPlaceholderColor(hint);
+    searchBar->setMagnifierColor(hint);
 
     tblCategories->registerClass<ui::TableViewCell>(kPlainCell);
     tblCategories->setDataSource(this);

@@ -30,7 +30,8 @@ size_t characterCount(const std::string& text)
 
 void LMGraphicCategoryListVC::setupSuggestionStrip()
 {
-    controls::configureSuggestionStrip(*suggestionCollectionView, this, this);
+    // The catalogue stays dark in either appearance: its words are white, as its rows' titles are.
+    controls::configureSuggestionStrip(*suggestionCollectionView, this, this, ui::DynamicColor(gfx::Color::white()));
     if (!suggestionCache().empty()) {
         suggestionCollectionView->reloadData();
         return;

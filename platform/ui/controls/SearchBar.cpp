@@ -20,8 +20,9 @@ namespace {
     // The magnifier at the start of the field.
     class MagnifierView final : public View {
     public:
-        MagnifierView()
+        explicit MagnifierView(DynamicColor color)
             : View({ 0, 0, kIconWidth, kFieldHeight })
+            , m_color(color)
         {
             setUserInteractionEnabled(false);
         }
@@ -30,7 +31,7 @@ namespace {
         {
             gfx::Point center { 13, bounds().midY() - 1.5 };
             double radius = 5.5;
-            context.setStrokeColor(DynamicColor::secondaryLabel().resolved());
+            context.setStrokeColor(m_color.resolved());
             context.setLineWidth(1.8);
             context.strokeEllipseIn({ center.x - radius, center.y - radius, 2 * radius, 2 * radius });
             gfx::Path handle;
@@ -39,6 +40,9 @@ namespace {
             context.setLineCap(gfx::LineCap::Round);
             context.strokePath(handle);
         }
+
+    private:
+        DynamicColor m_color;
     };
 
 } // namespace
@@ -57,7 +61,7 @@ SearchBar::SearchBar(gfx::Rect frame)
     m_field->setPlaceholder("Search");
     DynamicBackground::set(*m_field, DynamicColor::systemFill());
     m_field->layer().setCornerRadius(kFieldCornerRadius);
-    m_field->setLeftView(base::makeRef<MagnifierView>());
+    m_field->setLeftView(base::makeRef<MagnifierView>(DynamicColor::secondaryLabel()));
     m_field->setLeftViewMode(TextFieldViewMode::Always);
     m_field->traits().returnKeyType = ReturnKeyType::Search;
     m_field->setDelegate(this);
@@ -125,6 +129,11 @@ bool SearchBar::accessibilityPerformEscape()
         return false;
     resignFirstResponder();
     return true;
+}
+
+void SearchBar::setMagnifierColor(DynamicColor color)
+{
+    m_field->setLeftView(base::makeRef<MagnifierView>(color));
 }
 
 void SearchBar::setBackgroundImage(std::optional<Ref<gfx::Image>> image)

@@ -53,6 +53,9 @@ public:
     void setShowsCancelButton(bool shows, bool animated = false);
     Button& cancelButton() const { return *m_cancelButton; }
 
+    // The magnifier's colour (the secondary label colour by default), for a bar on a ground of its own.
+    void setMagnifierColor(DynamicColor);
+
     // No value draws the default backdrop; a null image draws none at all.
     void setBackgroundImage(std::optional<Ref<gfx::Image>>);
 

@@ -92,9 +92,10 @@ expect #txfWidth
     }
     // The share of the view's pixels that stand out from its ground (the commonest lightness) by half the
     // range between black and white: its text, whatever the appearance.
-    double contrastShare(const std::string& query)
+    double contrastShare(const std::string& query) { return contrastShare(areaFound(query), 0.5); }
+    // The share of the area's pixels whose lightness is `by` or more from the commonest one.
+    double contrastShare(Area area, double by)
     {
-        auto area = areaFound(query);
         auto shot = host->snapshot();
         std::vector<double> lightness;
         for (int y = area.minY; y < area.maxY; ++y) {
@@ -110,7 +111,7 @@ expect #txfWidth
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
         double ground = sorted[sorted.size() / 2];
         auto standing = std::count_if(
-            lightness.begin(), lightness.end(), [&](double value) { return std::abs(value - ground) > 0.5; });
+            lightness.begin(), lightness.end(), [&](double value) { return std::abs(value - ground) > by; });
         return double(standing) / lightness.size();
     }
     // The leftmost ink column and the rightmost caret column of the field, in points from its left edge.
@@ -176,6 +177,58 @@ wait 0.3
         for (const char* query : { "Hue", "Saturation", "Brightness", "Opacity", "Hex #", "#colorDialog.hex" })
             EXPECT_GT(contrastShare(query), 0.01) << query << " stands out from its ground";
     }
+}
+
+// The text entry screens opened from the canvas's text menu, dark: when the appearance turns light while one is
+// open, its ground turns with its words, which stay readable.
+TEST_P(TextFieldsUiScriptTest, TheTextEntriesFollowTheAppearanceChangedWhileOpen)
+{
+    struct Case {
+        const char* menuItem;
+        const char* field;
+        // Its words drawn in the appearance's text colour (the meme entry's buttons are blue).
+        std::vector<const char*> words;
+    } cases[] = {
+        { "btnAddHeading", "#textView", { "#textView", "Cancel", "Clear", "OK" } },
+        { "templateCell0", "#topTextView", { "#topTextView" } },
+    };
+    run("wait 1.5" + testing_support::roads::openBlankSquareCanvas(), "canvas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menuItem);
+        run(std::string("appearance dark\nwait 0.3\ntap #tool_Text\nwait 0.5\ntap #") + c.menuItem
+                + "\nwait 0.5\nexpect " + c.field + "\ntype \"Big news\"\nwait 0.3\n",
+            "open");
+        for (const char* appearance : { "dark", "light" }) {
+            SCOPED_TRACE(appearance);
+            run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot text-entry-" + c.menuItem + "-"
+                    + appearance,
+                "look");
+            // The words are a small part of the tall text view (a wide one on the iPad).
+            for (const char* query : c.words)
+                EXPECT_GT(contrastShare(query), 0.0003) << query << " stands out from its ground";
+        }
+        run("tap \"Cancel\"\nwait 0.5\nscreenshot text-entry-" + std::string(c.menuItem) + "-left", "leave");
+    }
+}
+
+// The sticker browser opened from the canvas stays dark in either appearance: the magnifier of its search field and
+// its suggested words stay light there, never the light appearance's dark grey.
+TEST_P(TextFieldsUiScriptTest, TheStickerBrowsersSearchAndWordsReadInEitherAppearance)
+{
+    run("wait 1.5" + testing_support::roads::openBlankSquareCanvas() + testing_support::roads::stickersTool()
+            + "expect \"face\"\n",
+        "open");
+    for (const char* appearance : { "light", "dark" }) {
+        SCOPED_TRACE(appearance);
+        run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot sticker-browser-" + appearance, "look");
+        for (const char* word : { "face", "animal" })
+            EXPECT_GT(contrastShare(word), 0.01) << word << " stands out from its pill";
+        // The magnifier: the field's first points, before its hint.
+        auto field = areaOf("searchTextField");
+        field.maxX = field.minX + int(26 * field.scale);
+        EXPECT_GT(contrastShare(field, 0.2), 0.01) << "the magnifier stands out from the field";
+    }
+    run("appearance light\nwait 0.3", "restore");
 }
 
 TEST_P(TextFieldsUiScriptTest, AnEmptyFieldsCaretStandsBeforeItsPlaceholder)
