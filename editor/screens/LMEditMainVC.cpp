@@ -551,6 +551,7 @@ bool LMEditMainVC::isRotationHintsOn() const
 
 void LMEditMainVC::goBack(bool closeWhenUnedited)
 {
+    keepDrawingUnderWay();
     auto canvas = m_editorView.lock();
     if (canvas && canvas->document().hasEdits()) {
         if (!shell::AppData::shared().enableExportProject) {
