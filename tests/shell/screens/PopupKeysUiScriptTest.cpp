@@ -301,6 +301,26 @@ TEST_P(PopupKeysUiScriptTest, EscapeOnAColourPanelTakesTheColourTriedBack)
     }
 }
 
+// Free drawing hides the editor's header and its Back: Escape leaves the drawing as its Cancel does, strokes and all.
+TEST_P(PopupKeysUiScriptTest, EscapeLeavesFreeDrawingAsItsCancelDoes)
+{
+    run(blankSquareCanvas() + R"(
+drag #toolCollectionView by -600 0
+wait 0.5
+tap #tool_Draw
+wait 0.5
+drag #pkCanvasView by 120 60
+wait 0.3
+expect #btnDrawCancel
+)",
+        "draw");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas && canvas->pkCanvasView());
+    run("key escape\nwait 0.5\nexpect-not #btnDrawCancel\nexpect #btnShare\n", "escape");
+    EXPECT_FALSE(canvas->pkCanvasView());
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "the strokes go as Cancel drops them";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phone, PopupKeysUiScriptTest, ::testing::Values("iphone"));
 
 using ChooserKeysUiScriptTest = ChooserAppUiScriptTest;
