@@ -160,17 +160,20 @@ TEST_P(PopupKeysUiScriptTest, TheEditorsToolScreensWithABackGoBackOnEscape)
     run(blankSquareCanvas(), "canvas");
     struct Case {
         const char* name;
+        const char* scroll;
         const char* tool;
         const char* shown;
     };
     const Case cases[] = {
-        { "the text menu", "#tool_Text", "#btnAddHeading" },
-        { "the background eraser's introduction", "#tool_Cutouts", "#cutoutIntroBack" },
+        { "the text menu", "", "#tool_Text", "#btnAddHeading" },
+        { "the background eraser's introduction", "", "#tool_Cutouts", "#cutoutIntroBack" },
+        // A panel with its own back chevron in place of the editor's header.
+        { "the borders", "drag #toolCollectionView by -300 0\nwait 0.5\n", "#tool_Borders", "\"Classic\"" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        run(std::string("tap ") + c.tool + "\nwait 1\nexpect " + c.shown + "\n", "open");
-        run(std::string("key escape\nwait 1\nexpect-not ") + c.shown + "\nexpect #tool_Text\n", "escape");
+        run(std::string(c.scroll) + "tap " + c.tool + "\nwait 1\nexpect " + c.shown + "\n", "open");
+        run(std::string("key escape\nwait 1\nexpect-not ") + c.shown + "\nexpect " + c.tool + "\n", "escape");
     }
 }
 
