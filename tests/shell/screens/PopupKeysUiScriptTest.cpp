@@ -366,6 +366,26 @@ TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscapeAndCropsOnReturn)
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the cropped picture is on the canvas";
 }
 
+// The shape screen the wizard opens answers the keys as its bar does: Escape gives up the shape, as Cancel does,
+// back to the wizard; Return takes it, as OK does, onto the canvas.
+TEST_P(ChooserKeysUiScriptTest, TheShapeScreenCancelsOnEscapeAndCutsOnReturn)
+{
+    auto photo = addPhoto("shape.png", 400, 200);
+    run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "tap #wizardShape\ntap #wizardNext\nwait 1.0\n"
+            + "expect #shapeOK\ntap #shape_1\nwait 0.5\n",
+        "shape");
+    run("key escape\nwait 1.5\nexpect-not #shapeOK\nexpect #wizardNext\n", "escape");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+
+    run("tap #wizardNext\nwait 1.0\nexpect #shapeOK\ntap #shape_1\nwait 0.5\nkey return\nwait 1.5\n"
+        "expect-not #shapeOK\nexpect-not #wizardNext\nexpect-not #viewPhotos\nexpect #toolPickerView\n",
+        "return");
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the shaped picture is on the canvas";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phone, ChooserKeysUiScriptTest, ::testing::Values("iphone"));
 
 } // namespace
