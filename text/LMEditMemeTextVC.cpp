@@ -52,7 +52,10 @@ void LMEditMemeTextVC::loadView()
         parent.addSubview(made);
         return made;
     };
-    button(*root, "btnCancel", "Cancel", { 4, 4, 60, 36 }, [this] { clickOnCancel(); });
+    // The panel hides the editor's header: Escape is its Cancel, which takes the sizes tried back.
+    button(*root, "btnCancel", "Cancel", { 4, 4, 60, 36 }, [this] {
+        clickOnCancel();
+    })->setKeyEquivalents({ ui::Key::Escape });
     button(*root, "btnApply", "Apply", { width - 64, 4, 60, 36 }, [this] {
         clickOnApply();
     })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);

@@ -270,9 +270,11 @@ void LMEditTextMainMenuVC::loadView()
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(root);
     auto button = [&](const char* identifier, const char* title, gfx::Rect frame, std::function<void()> action) {
-        controls::addButton(*root, title, identifier, frame, std::move(action));
+        return controls::addButton(*root, title, identifier, frame, std::move(action));
     };
-    button("btnBack", "Back", { 8, 8, 60, 36 }, [this] { clickOnBackButton(); });
+    button("btnBack", "Back", { 8, 8, 60, 36 }, [this] {
+        clickOnBackButton();
+    })->setKeyEquivalents({ ui::Key::Escape });
     button("btnAddText", "Text", { 90, 70, 100, 60 }, [this] { onAddText(); });
     button("btnAddMemeText", "Meme text", { 200, 70, 120, 60 }, [this] { onAddMemeText(); });
 }

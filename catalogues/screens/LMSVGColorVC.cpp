@@ -32,8 +32,10 @@ void LMSVGColorVC::loadView()
     auto root = controls::makePanelRoot(kPanelHeight);
     double width = root->bounds().width();
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    root->addSubview(
-        controls::makePanelButton("Back", "btnBack", { 8, 4, 70, 36 }, [this](ui::Button&) { clickOnBackButton(); }));
+    auto back
+        = controls::makePanelButton("Back", "btnBack", { 8, 4, 70, 36 }, [this](ui::Button&) { clickOnBackButton(); });
+    back->setKeyEquivalents({ ui::Key::Escape });
+    root->addSubview(back);
     auto title = ui::Label::create({ 88, 4, width - 176, 36 });
     title->setText("Sticker Colors");
     title->setFont(text::Font::boldSystemFont(15));

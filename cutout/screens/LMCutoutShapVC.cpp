@@ -74,6 +74,9 @@ void LMCutoutShapVC::loadView()
     view().addSubview(m_cancelButton);
     m_okButton = makeCutoutTextButton("OK", "shapeOK", [this] { clickOnOKButton(); });
     m_okButton->setTitleLabelFont(text::Font::boldSystemFont(17));
+    // As the crop screen's bar: Escape gives the shape up, Return takes it.
+    m_cancelButton->setKeyEquivalents({ ui::Key::Escape });
+    m_okButton->setKeyEquivalents({ ui::Key::Return });
     view().addSubview(m_okButton);
 
     contentView = ui::View::create({});

@@ -150,6 +150,8 @@ void LMEditMainVC::loadView()
     m_btnDrawDone = makeButton("btnDrawDone", "Done", { bounds.size.width - 78, 5, 70, 40 });
     m_btnDrawDone->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     m_btnDrawCancel->addAction([this](ui::Control&) { onDrawCancel(); }, ui::ControlEvent::TouchUpInside);
+    // The draw menu stands in for the header, whose Back answers Escape: here Cancel does.
+    m_btnDrawCancel->setKeyEquivalents({ ui::Key::Escape });
     m_btnDrawDone->addAction([this](ui::Control&) { onDrawDone(); }, ui::ControlEvent::TouchUpInside);
     m_btnDrawUndo->addAction([this](ui::Control&) { onDrawUndo(); }, ui::ControlEvent::TouchUpInside);
     m_btnDrawRedo->addAction([this](ui::Control&) { onDrawRedo(); }, ui::ControlEvent::TouchUpInside);
@@ -551,6 +553,7 @@ bool LMEditMainVC::isRotationHintsOn() const
 
 void LMEditMainVC::goBack(bool closeWhenUnedited)
 {
+    keepDrawingUnderWay();
     auto canvas = m_editorView.lock();
     if (canvas && canvas->document().hasEdits()) {
         if (!shell::AppData::shared().enableExportProject) {

@@ -166,6 +166,9 @@ public:
     void endDrawing();
     void onDrawDone();
     void onDrawCancel();
+    // A drawing under way when the screen closes (the window's close, another program's hand-off) is kept as its
+    // Done keeps it: what shows, and what the thumbnail shows, is what is stored.
+    void keepDrawingUnderWay();
     void onDrawUndo();
     void onDrawRedo();
     void clearDrawing();

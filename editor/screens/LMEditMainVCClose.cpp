@@ -52,6 +52,7 @@ private:
 
 void LMEditMainVC::closeAsTheAppEnds(std::function<void(base::Expected<void>)> closed)
 {
+    keepDrawingUnderWay();
     auto canvas = m_editorView.lock();
     // An edition that keeps no projects has nothing to store.
     if (!canvas || !canvas->document().hasEdits() || !shell::AppData::shared().enableExportProject) {

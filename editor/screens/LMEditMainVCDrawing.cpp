@@ -70,6 +70,12 @@ void LMEditMainVC::onDrawCancel()
     endDrawing();
 }
 
+void LMEditMainVC::keepDrawingUnderWay()
+{
+    if (m_pkToolPicker)
+        onDrawDone();
+}
+
 void LMEditMainVC::onDrawUndo()
 {
     if (auto* surface = drawingSurfaceOf(m_editorView.lock()); surface && surface->canUndo())

@@ -17,7 +17,8 @@ void addHeaderButtons(ui::View& root, double y, HeaderButton leading, HeaderButt
         root.addSubview(button);
         return button;
     };
-    add(leading, 6);
+    // The leading button (Back, Cancel) answers Escape, before the editor's header would take it.
+    add(leading, 6)->setKeyEquivalents({ ui::Key::Escape });
     double width = root.bounds().width();
     add(trailing, width - 6 - trailing.width)->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
 }

@@ -157,6 +157,43 @@ screenshot 08-meme-text-standard
     ASSERT_TRUE(saved);
 }
 
+// The meme's panels stand in for the editor's header, whose Back answers Escape: there Escape leaves the panel in
+// front as its own Back or Cancel does, and the editor stays.
+TEST_P(MemeUiScriptTest, EscapeLeavesTheMemePanelsAsTheirBackAndCancelDo)
+{
+    auto canvas = canvasAfter(testing_support::roads::memeTool() + R"(
+tap #memeCell0
+wait 1.0
+settle
+expect #styleCell3
+tap #styleCell3
+wait 1.5
+expect #topTextView
+tap #topTextView
+type "when the build"
+tap #btnOk
+wait 0.6
+)",
+        "meme");
+    ASSERT_TRUE(canvas);
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "the caption panel", "", "#btnApply" },
+        { "the meme menu", "tap #tool_Meme\nwait 0.5\n", "#memeMenu.sub_meme_text" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string(c.open) + "expect " + c.shown + "\nkey escape\nwait 0.6\nexpect-not " + c.shown
+                + "\nexpect #tool_Meme\nexpect #btnShare\n",
+            "escape");
+    }
+    EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD") << "the caption stays";
+}
+
 // A flip of the meme's photo, made in its photo panel, is stored by Back and shows in the project opened again.
 // Before, the photo turned on the canvas and in the thumbnail, but the document kept it unflipped.
 TEST_P(MemeUiScriptTest, AFlippedMemePhotoIsStoredAndReopenedFlipped)

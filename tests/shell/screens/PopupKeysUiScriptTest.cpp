@@ -160,17 +160,20 @@ TEST_P(PopupKeysUiScriptTest, TheEditorsToolScreensWithABackGoBackOnEscape)
     run(blankSquareCanvas(), "canvas");
     struct Case {
         const char* name;
+        const char* scroll;
         const char* tool;
         const char* shown;
     };
     const Case cases[] = {
-        { "the text menu", "#tool_Text", "#btnAddHeading" },
-        { "the background eraser's introduction", "#tool_Cutouts", "#cutoutIntroBack" },
+        { "the text menu", "", "#tool_Text", "#btnAddHeading" },
+        { "the background eraser's introduction", "", "#tool_Cutouts", "#cutoutIntroBack" },
+        // A panel with its own back chevron in place of the editor's header.
+        { "the borders", "drag #toolCollectionView by -300 0\nwait 0.5\n", "#tool_Borders", "\"Classic\"" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        run(std::string("tap ") + c.tool + "\nwait 1\nexpect " + c.shown + "\n", "open");
-        run(std::string("key escape\nwait 1\nexpect-not ") + c.shown + "\nexpect #tool_Text\n", "escape");
+        run(std::string(c.scroll) + "tap " + c.tool + "\nwait 1\nexpect " + c.shown + "\n", "open");
+        run(std::string("key escape\nwait 1\nexpect-not ") + c.shown + "\nexpect " + c.tool + "\n", "escape");
     }
 }
 
@@ -301,6 +304,26 @@ TEST_P(PopupKeysUiScriptTest, EscapeOnAColourPanelTakesTheColourTriedBack)
     }
 }
 
+// Free drawing hides the editor's header and its Back: Escape leaves the drawing as its Cancel does, strokes and all.
+TEST_P(PopupKeysUiScriptTest, EscapeLeavesFreeDrawingAsItsCancelDoes)
+{
+    run(blankSquareCanvas() + R"(
+drag #toolCollectionView by -600 0
+wait 0.5
+tap #tool_Draw
+wait 0.5
+drag #pkCanvasView by 120 60
+wait 0.3
+expect #btnDrawCancel
+)",
+        "draw");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas && canvas->pkCanvasView());
+    run("key escape\nwait 0.5\nexpect-not #btnDrawCancel\nexpect #btnShare\n", "escape");
+    EXPECT_FALSE(canvas->pkCanvasView());
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "the strokes go as Cancel drops them";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phone, PopupKeysUiScriptTest, ::testing::Values("iphone"));
 
 using ChooserKeysUiScriptTest = ChooserAppUiScriptTest;
@@ -341,6 +364,26 @@ TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscapeAndCropsOnReturn)
         "expect-not #cropDone\nexpect-not #wizardNext\nexpect-not #viewPhotos\nexpect #toolPickerView\n",
         "return");
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the cropped picture is on the canvas";
+}
+
+// The shape screen the wizard opens answers the keys as its bar does: Escape gives up the shape, as Cancel does,
+// back to the wizard; Return takes it, as OK does, onto the canvas.
+TEST_P(ChooserKeysUiScriptTest, TheShapeScreenCancelsOnEscapeAndCutsOnReturn)
+{
+    auto photo = addPhoto("shape.png", 400, 200);
+    run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "tap #wizardShape\ntap #wizardNext\nwait 1.0\n"
+            + "expect #shapeOK\ntap #shape_1\nwait 0.5\n",
+        "shape");
+    run("key escape\nwait 1.5\nexpect-not #shapeOK\nexpect #wizardNext\n", "escape");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+
+    run("tap #wizardNext\nwait 1.0\nexpect #shapeOK\ntap #shape_1\nwait 0.5\nkey return\nwait 1.5\n"
+        "expect-not #shapeOK\nexpect-not #wizardNext\nexpect-not #viewPhotos\nexpect #toolPickerView\n",
+        "return");
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the shaped picture is on the canvas";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, ChooserKeysUiScriptTest, ::testing::Values("iphone"));

@@ -78,6 +78,36 @@ protected:
         walk(base::Json::parse(bytes.value(), nullptr, false));
         return texts;
     }
+    // The objects of the one stored project that show a picture file of the project, or 0 when there is not
+    // exactly one project.
+    static size_t storedPictureCount()
+    {
+        auto listed = LMProjectManager::shared().listProjects();
+        const auto& folder = LMProjectManager::shared().baseURL();
+        if (!listed || listed->size() != 1u || !folder)
+            return 0;
+        auto project = *folder / listed->front();
+        auto bytes = base::readFile(project / LMProjectManager::kProjectFile);
+        if (!bytes.hasValue())
+            return 0;
+        size_t pictures = 0;
+        std::function<void(const base::Json&)> walk = [&](const base::Json& node) {
+            if (node.is_object()) {
+                auto type = node.find("type");
+                auto file = node.find("dataUrl");
+                if (type != node.end() && *type == "Sprite" && file != node.end() && file->is_string()
+                    && !file->get<std::string>().empty() && std::filesystem::exists(project / file->get<std::string>()))
+                    ++pictures;
+                for (const auto& [key, child] : node.items())
+                    walk(child);
+            } else if (node.is_array()) {
+                for (const auto& child : node)
+                    walk(child);
+            }
+        };
+        walk(base::Json::parse(bytes.value(), nullptr, false));
+        return pictures;
+    }
     static std::vector<std::string> actionTitles(const ui::AlertController& alert)
     {
         std::vector<std::string> titles;
@@ -157,6 +187,26 @@ TEST_P(WindowCloseUiScriptTest, ClosingTheWindowStoresTheOpenCanvasAsBackDoes)
     run("close", "close");
     EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }))
         << "the close stored the canvas with its text before the app ended";
+}
+
+// Closed in the middle of a free drawing: the strokes are kept as its Done keeps them, not only in the thumbnail.
+TEST_P(WindowCloseUiScriptTest, ClosingTheWindowWhileDrawingKeepsTheDrawing)
+{
+    run(blankSquareCanvas() + kHeading + R"(
+tap #btnEditBack
+wait 0.4
+drag #toolCollectionView by -600 0
+wait 0.5
+tap #tool_Draw
+wait 0.5
+expect #btnDrawDone
+drag #pkCanvasView by 120 60
+wait 0.3
+)",
+        "draw");
+    run("close", "close");
+    EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }));
+    EXPECT_EQ(storedPictureCount(), 1u) << "the drawing is stored as a picture among the objects";
 }
 
 // The projects folder cannot be written (a file in its place stops root too): the close says so and fails the run,
