@@ -107,19 +107,6 @@ namespace {
         return 1;
     }
 
-    bool quarterTurned(ImageOrientation orientation)
-    {
-        switch (orientation) {
-        case ImageOrientation::Left:
-        case ImageOrientation::Right:
-        case ImageOrientation::LeftMirrored:
-        case ImageOrientation::RightMirrored:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     base::Expected<std::vector<uint8_t>> readImageFile(const std::filesystem::path& path)
     {
         std::error_code error;
@@ -187,7 +174,7 @@ namespace {
     // of that many points is (see BitmapContext::create); none when the picture is under both sides.
     std::optional<IntSize> keptStoredSize(IntSize natural, double scale, ImageOrientation orientation, Size largest)
     {
-        bool turned = quarterTurned(orientation);
+        bool turned = orientationSwapsAxes(orientation);
         int across = turned ? natural.height : natural.width, down = turned ? natural.width : natural.height;
         auto kept = keptSize({ across / scale, down / scale }, largest);
         if (!kept)

@@ -41,6 +41,15 @@ namespace {
 
 class MemeUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
+    // From the meme tool's first picture to the top-bottom style's editor.
+    static constexpr const char* kTopBottomStyle = R"(
+tap #memeCell0
+wait 1.0
+settle
+expect #styleCell3
+tap #styleCell3
+wait 1.5
+)";
     // The captions a new meme canvas asks for at once, typed and applied.
     static constexpr const char* kCaptions = R"(expect #topTextView
 tap #topTextView
@@ -124,15 +133,7 @@ wait 1.5
 // one standard caption each, on the canvas and in the saved picture, as a standard meme from the start has them.
 TEST_P(MemeUiScriptTest, MemeTextMakesATopBottomMemeStandardWithOneCaptionEach)
 {
-    auto canvas = canvasAfter(testing_support::roads::memeTool() + R"(
-tap #memeCell0
-wait 1.0
-settle
-expect #styleCell3
-tap #styleCell3
-wait 1.5
-)" + std::string(kCaptions)
-            + R"(
+    auto canvas = canvasAfter(testing_support::roads::memeTool() + kTopBottomStyle + std::string(kCaptions) + R"(
 tap #tool_Meme
 wait 0.5
 tap #memeMenu.sub_meme_text
@@ -161,13 +162,7 @@ screenshot 08-meme-text-standard
 // front as its own Back or Cancel does, and the editor stays.
 TEST_P(MemeUiScriptTest, EscapeLeavesTheMemePanelsAsTheirBackAndCancelDo)
 {
-    auto canvas = canvasAfter(testing_support::roads::memeTool() + R"(
-tap #memeCell0
-wait 1.0
-settle
-expect #styleCell3
-tap #styleCell3
-wait 1.5
+    auto canvas = canvasAfter(testing_support::roads::memeTool() + kTopBottomStyle + R"(
 expect #topTextView
 tap #topTextView
 type "when the build"
@@ -198,15 +193,7 @@ wait 0.6
 // Before, the photo turned on the canvas and in the thumbnail, but the document kept it unflipped.
 TEST_P(MemeUiScriptTest, AFlippedMemePhotoIsStoredAndReopenedFlipped)
 {
-    auto canvas = canvasAfter(testing_support::roads::memeTool() + R"(
-tap #memeCell0
-wait 1.0
-settle
-expect #styleCell3
-tap #styleCell3
-wait 1.5
-)" + std::string(kCaptions),
-        "meme");
+    auto canvas = canvasAfter(testing_support::roads::memeTool() + kTopBottomStyle + std::string(kCaptions), "meme");
     ASSERT_TRUE(canvas && canvas->photoImageView());
     run("tap " + at(host->centerOf(*canvas->photoImageView())) + R"(
 wait 0.6

@@ -55,19 +55,17 @@ protected:
             return std::nullopt;
         return textsIn(*folder / listed->front());
     }
-    // The texts of the project in that folder, or nothing when its document cannot be read.
-    static std::optional<std::vector<std::string>> textsIn(const std::filesystem::path& project)
+    // Calls `visit` with every object of the stored document of the project in that folder; false when the document
+    // cannot be read.
+    static bool visitDocumentObjects(
+        const std::filesystem::path& project, const std::function<void(const base::Json&)>& visit)
     {
         auto bytes = base::readFile(project / LMProjectManager::kProjectFile);
         if (!bytes.hasValue())
-            return std::nullopt;
-        std::vector<std::string> texts;
+            return false;
         std::function<void(const base::Json&)> walk = [&](const base::Json& node) {
             if (node.is_object()) {
-                auto type = node.find("type");
-                auto text = node.find("text");
-                if (type != node.end() && *type == "Text" && text != node.end() && text->is_string())
-                    texts.push_back(node["text"].get<std::string>());
+                visit(node);
                 for (const auto& [key, child] : node.items())
                     walk(child);
             } else if (node.is_array()) {
@@ -76,6 +74,20 @@ protected:
             }
         };
         walk(base::Json::parse(bytes.value(), nullptr, false));
+        return true;
+    }
+    // The texts of the project in that folder, or nothing when its document cannot be read.
+    static std::optional<std::vector<std::string>> textsIn(const std::filesystem::path& project)
+    {
+        std::vector<std::string> texts;
+        bool read = visitDocumentObjects(project, [&](const base::Json& node) {
+            auto type = node.find("type");
+            auto text = node.find("text");
+            if (type != node.end() && *type == "Text" && text != node.end() && text->is_string())
+                texts.push_back(text->get<std::string>());
+        });
+        if (!read)
+            return std::nullopt;
         return texts;
     }
     // The objects of the one stored project that show a picture file of the project, or 0 when there is not
@@ -87,25 +99,14 @@ protected:
         if (!listed || listed->size() != 1u || !folder)
             return 0;
         auto project = *folder / listed->front();
-        auto bytes = base::readFile(project / LMProjectManager::kProjectFile);
-        if (!bytes.hasValue())
-            return 0;
         size_t pictures = 0;
-        std::function<void(const base::Json&)> walk = [&](const base::Json& node) {
-            if (node.is_object()) {
-                auto type = node.find("type");
-                auto file = node.find("dataUrl");
-                if (type != node.end() && *type == "Sprite" && file != node.end() && file->is_string()
-                    && !file->get<std::string>().empty() && std::filesystem::exists(project / file->get<std::string>()))
-                    ++pictures;
-                for (const auto& [key, child] : node.items())
-                    walk(child);
-            } else if (node.is_array()) {
-                for (const auto& child : node)
-                    walk(child);
-            }
-        };
-        walk(base::Json::parse(bytes.value(), nullptr, false));
+        visitDocumentObjects(project, [&](const base::Json& node) {
+            auto type = node.find("type");
+            auto file = node.find("dataUrl");
+            if (type != node.end() && *type == "Sprite" && file != node.end() && file->is_string()
+                && !file->get<std::string>().empty() && std::filesystem::exists(project / file->get<std::string>()))
+                ++pictures;
+        });
         return pictures;
     }
     static std::vector<std::string> actionTitles(const ui::AlertController& alert)
