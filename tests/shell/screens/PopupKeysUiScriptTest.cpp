@@ -326,7 +326,10 @@ expect #btnDrawCancel
 
 INSTANTIATE_TEST_SUITE_P(Phone, PopupKeysUiScriptTest, ::testing::Values("iphone"));
 
-using ChooserKeysUiScriptTest = ChooserAppUiScriptTest;
+class ChooserKeysUiScriptTest : public ChooserAppUiScriptTest {
+protected:
+    void checkWizardScreenKeys(const char* choose, const char* done, const std::string& ready);
+};
 
 TEST_P(ChooserKeysUiScriptTest, TheImageChooserSheetClosesOnEscape)
 {
@@ -346,44 +349,34 @@ TEST_P(ChooserKeysUiScriptTest, ThePhotoWizardGoesBackOnEscape)
     EXPECT_TRUE(shownScreen<LMPhotoPickerVC>());
 }
 
-// The crop screen the wizard opens answers the keys as its bar does: Escape gives up the crop, as Cancel does,
-// back to the wizard; Return takes it, as Done does, onto the canvas.
-TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscapeAndCropsOnReturn)
+// A screen the wizard opens answers the keys as its bar does: Escape gives it up, as Cancel does, back to the
+// wizard; Return takes it, as Done or OK does, onto the canvas. `choose` picks the wizard's road to the screen,
+// `done` names its taking button and `ready` is what the screen needs before it takes a picture.
+void ChooserKeysUiScriptTest::checkWizardScreenKeys(const char* choose, const char* done, const std::string& ready)
 {
-    auto photo = addPhoto("crop.png", 400, 200);
+    auto photo = addPhoto("keys.png", 400, 200);
     run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
-    run(testing_support::roads::addPicked(pickerCell(photo)) + "tap #wizardCrop\ntap #wizardNext\nwait 1.0\n"
-            + "expect #cropDone\n",
-        "crop");
-    run("key escape\nwait 1.5\nexpect-not #cropDone\nexpect #wizardNext\n", "escape");
+    std::string open = std::string("tap #wizardNext\nwait 1.0\nexpect #") + done + "\n" + ready;
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "tap #" + choose + "\n" + open, "screen");
+    run(std::string("key escape\nwait 1.5\nexpect-not #") + done + "\nexpect #wizardNext\n", "escape");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_TRUE(canvas->objects().arrayObjects().empty());
 
-    run("tap #wizardNext\nwait 1.0\nexpect #cropDone\nkey return\nwait 1.5\n"
-        "expect-not #cropDone\nexpect-not #wizardNext\nexpect-not #viewPhotos\nexpect #toolPickerView\n",
+    run(open + "key return\nwait 1.5\nexpect-not #" + done
+            + "\nexpect-not #wizardNext\nexpect-not #viewPhotos\nexpect #toolPickerView\n",
         "return");
-    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the cropped picture is on the canvas";
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the taken picture is on the canvas";
 }
 
-// The shape screen the wizard opens answers the keys as its bar does: Escape gives up the shape, as Cancel does,
-// back to the wizard; Return takes it, as OK does, onto the canvas.
+TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscapeAndCropsOnReturn)
+{
+    checkWizardScreenKeys("wizardCrop", "cropDone", "");
+}
+
 TEST_P(ChooserKeysUiScriptTest, TheShapeScreenCancelsOnEscapeAndCutsOnReturn)
 {
-    auto photo = addPhoto("shape.png", 400, 200);
-    run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
-    run(testing_support::roads::addPicked(pickerCell(photo)) + "tap #wizardShape\ntap #wizardNext\nwait 1.0\n"
-            + "expect #shapeOK\ntap #shape_1\nwait 0.5\n",
-        "shape");
-    run("key escape\nwait 1.5\nexpect-not #shapeOK\nexpect #wizardNext\n", "escape");
-    auto canvas = LMEditorView::current();
-    ASSERT_TRUE(canvas);
-    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
-
-    run("tap #wizardNext\nwait 1.0\nexpect #shapeOK\ntap #shape_1\nwait 0.5\nkey return\nwait 1.5\n"
-        "expect-not #shapeOK\nexpect-not #wizardNext\nexpect-not #viewPhotos\nexpect #toolPickerView\n",
-        "return");
-    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the shaped picture is on the canvas";
+    checkWizardScreenKeys("wizardShape", "shapeOK", "tap #shape_1\nwait 0.5\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, ChooserKeysUiScriptTest, ::testing::Values("iphone"));
