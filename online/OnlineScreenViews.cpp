@@ -64,11 +64,13 @@ Ref<ui::Label> makeTitleLabel(const std::string& text, bool dark, double width)
 Ref<ui::SearchBar> makeGifSearchBar(gfx::Rect frame)
 {
     auto bar = ui::SearchBar::create(frame);
-    // The GIF pickers are dark in either appearance: the field and its hint are light on black, never the light
-    // appearance's dark grey that vanishes there.
+    // The GIF pickers are dark in either appearance: the field, its hint and its magnifier are light on black, never
+    // the light appearance's dark grey that vanishes there.
     auto& field = bar->searchTextField();
     field.setTextColor(ui::DynamicColor(gfx::Color::white()));
-    field.setPlaceholderColor(ui::DynamicColor(gfx::Color(1, 1, 1, 0.5)));
+    auto hint = ui::DynamicColor(gfx::Color(1, 1, 1, 0.5));
+    field.setPlaceholderColor(hint);
+    bar->setMagnifierColor(hint);
     ui::DynamicBackground::clear(field);
     field.setBackgroundColor(gfx::Color(1, 1, 1, 0.14));
     bar->setAccessibilityIdentifier("gifSearchBar");

@@ -79,7 +79,7 @@ void LMStartBaseVC::loadView()
     tabBar->setTag(1);
     ui::DynamicBackground::set(*tabBar, NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     auto separator = ui::View::create(gfx::Rect { 0, 0, root->bounds().width(), 0.5 });
-    separator->setBackgroundColor(ui::DynamicColor::separator().resolved());
+    ui::DynamicBackground::set(*separator, ui::DynamicColor::separator());
     separator->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     tabBar->addSubview(separator);
     viewTabHome = makeTab("viewTabHome", igvCreate, lblCreate, "Create");

@@ -181,10 +181,10 @@ void LMSaveRequestPopupVC::viewDidLayoutSubviews()
 
 void LMSaveRequestPopupVC::setContent(const std::string& before, const std::string& bold, const std::string& after)
 {
-    auto color = NamedColors::textWhite().value_or(ui::DynamicColor(gfx::Color::white())).resolved();
+    // The runs carry no colour of their own: the label's, resolved when drawn, follows the appearance.
+    lblContent->setTextColor(NamedColors::textWhite().value_or(ui::DynamicColor(gfx::Color::white())));
     text::TextAttributes regular;
     regular.font = text::Font::systemFont(20);
-    regular.foregroundColor = color;
     text::TextAttributes strong = regular;
     strong.font = text::Font::systemFont(20, text::FontWeight::Bold);
     text::AttributedString content(before, regular);

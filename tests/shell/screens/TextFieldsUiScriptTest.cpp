@@ -3,14 +3,17 @@
 // the search's text selects what it passes. Pixels are read from the rendered window.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 
+#include "platform/base/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/window/Screen.h"
+#include "shell/screens/SavePopups.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/ViewById.h"
 
@@ -229,6 +232,72 @@ TEST_P(TextFieldsUiScriptTest, TheStickerBrowsersSearchAndWordsReadInEitherAppea
         EXPECT_GT(contrastShare(field, 0.2), 0.01) << "the magnifier stands out from the field";
     }
     run("appearance light\nwait 0.3", "restore");
+}
+
+// Screens opened light from the start page: when the appearance turns dark while one is open, what is drawn on its
+// ground turns with it (or, on the always dark search bar of the GIF pickers, stays light in both) and stands out.
+TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTheAppearanceChangedWhileOpen)
+{
+    struct Case {
+        const char* name;
+        std::string road;
+        // The road ends with a save, which brings the popup a moment later.
+        bool saves;
+        // Where to look, and by how much lightness its marks stand out from the commonest one.
+        std::function<Area()> area;
+        double by;
+    } cases[] = {
+        { "home tab bar's dividing line", "wait 1.5\n", false,
+            [&] {
+                // The line is the tab bar's first half point; a few rows of its ground below.
+                auto* bar = host->findView("#startTabBar");
+                EXPECT_TRUE(bar);
+                if (!bar)
+                    return Area { 0, 0, 0, 0, 1 };
+                auto rect = bar->convertRectToView(bar->bounds(), nullptr);
+                double scale = ui::Screen::main().scale();
+                int top = int(std::floor(rect.minY() * scale));
+                return Area { int(rect.minX() * scale), top, int(rect.maxX() * scale), top + 6, scale };
+            },
+            0.12 },
+        { "sticker list's GIF search bar magnifier",
+            testing_support::roads::blankSquareCanvas() + testing_support::roads::stickersTool()
+                + "tap \"face\"\nwait 1.5\nexpect #viewTabContainer\n",
+            false,
+            [&] {
+                // The field's first points, before its text.
+                auto field = areaOf("searchTextField");
+                field.maxX = field.minX + int(26 * field.scale);
+                return field;
+            },
+            0.2 },
+        { "save request popup's words",
+            testing_support::roads::blankSquareCanvas() + testing_support::roads::shareThenSave(), true,
+            [&] { return areaOf("lblContent"); }, 0.5 },
+    };
+    // The first save asks to share the app, not for feedback.
+    base::UserDefaults::standard()->set(shell::screens::SavePopups::kFeedbackShown, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            // A fresh start page, built light.
+            run("appearance light\nwait 0.3", "light");
+            closeApp();
+            openApp(GetParam());
+        }
+        run(c.road, "open");
+        if (c.saves) {
+            waitForSaved(1);
+            run("wait 3\nexpect #lblContent\n", "popup");
+        }
+        for (const char* appearance : { "light", "dark" }) {
+            SCOPED_TRACE(appearance);
+            run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot changed-while-open-"
+                    + std::to_string(&c - cases) + "-" + appearance,
+                "look");
+            EXPECT_GT(contrastShare(c.area(), c.by), 0.01) << "its marks stand out from its ground";
+        }
+    }
 }
 
 TEST_P(TextFieldsUiScriptTest, AnEmptyFieldsCaretStandsBeforeItsPlaceholder)
