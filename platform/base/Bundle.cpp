@@ -11,13 +11,18 @@ namespace base {
 
 namespace {
 
-    std::filesystem::path executableFolder()
+    // Asked for every bundle look-up (each object of a design names a dozen icons): read once, as the program's
+    // place does not change while it runs.
+    const std::filesystem::path& executableFolder()
     {
-        std::error_code error;
-        std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error)
-            return std::filesystem::current_path(error);
-        return executable.parent_path();
+        static const std::filesystem::path folder = [] {
+            std::error_code error;
+            std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+            if (error)
+                return std::filesystem::current_path(error);
+            return executable.parent_path();
+        }();
+        return folder;
     }
 
 } // namespace
