@@ -204,6 +204,8 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
         deleteImage();
         return;
     }
+    // Read before the content: setting the photo builds its look from the effect and adjustments it finds.
+    restoreImageSettings(*content, isLocal);
     bool gifMode = optionalString(*content, "type") == std::optional<std::string>("GIF");
     double width = number(*content, "width"), height = number(*content, "height");
     double x = number(*content, "x"), y = number(*content, "y");
@@ -260,7 +262,6 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
         inner->setAlpha(alpha);
         inner->setClipsToBounds(true);
     }
-    restoreImageSettings(*content, isLocal);
     if (flag(*content, "flipHorizontal"))
         flipHorizontal();
     if (flag(*content, "flipVertical"))

@@ -1,23 +1,32 @@
 // The editing road as a person walks it from the start page, driven by UI scripts: an image object dragged,
 // undone and redone from the header; a saved project opened again from the projects tab by its thumbnail and
 // by its sheet's "Open"; an image's effect and a canvas's design kept by their project wherever the app lies; a
-// locked image unlocked from its panel.
+// template photo slot's effect shown again when its project opens; a locked image unlocked from its panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/hotspot/LMHotspotView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Url.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
 #include "projects/screens/LMProjectCell.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
@@ -74,6 +83,54 @@ protected:
     {
         auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
         return grid ? dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 })) : nullptr;
+    }
+
+    // The home's row of the templates of that category.
+    LMTemplateCategoryCell* templateRow(const std::string& category) const
+    {
+        std::function<LMTemplateCategoryCell*(ui::View&)> find = [&](ui::View& view) -> LMTemplateCategoryCell* {
+            if (auto* row = dynamic_cast<LMTemplateCategoryCell*>(&view); row && row->lblCategory().text() == category)
+                return row;
+            for (const auto& child : view.subviews()) {
+                if (auto* row = find(*child))
+                    return row;
+            }
+            return nullptr;
+        };
+        return find(*window);
+    }
+
+    // The first photo slot of the open canvas.
+    static LMHotspotView* firstSlot()
+    {
+        auto* canvas = LMEditorView::current().get();
+        if (!canvas)
+            return nullptr;
+        for (const auto& view : canvas->objects().arrayObjects()) {
+            if (auto* slot = dynamic_cast<LMHotspotView*>(view.get()))
+                return slot;
+        }
+        return nullptr;
+    }
+
+    // How far the window's pixels in the middle half of the view stray from grey, on average (0 to 255).
+    double colourfulnessOf(const ui::View& view)
+    {
+        auto shot = host->snapshot();
+        double scale = ui::Screen::main().scale();
+        auto centre = host->centerOf(view);
+        auto size = view.bounds().size;
+        double sum = 0;
+        int count = 0;
+        for (double y = centre.y - size.height / 4; y < centre.y + size.height / 4; y += 4) {
+            for (double x = centre.x - size.width / 4; x < centre.x + size.width / 4; x += 4) {
+                auto pixel = shot->pixelAt(int(x * scale), int(y * scale));
+                sum += std::max(
+                    { std::abs(pixel.r - pixel.g), std::abs(pixel.g - pixel.b), std::abs(pixel.r - pixel.b) });
+                ++count;
+            }
+        }
+        return count ? sum / count : 0;
     }
 };
 
@@ -250,6 +307,41 @@ TEST_P(EditingRoadUiScriptTest, ASquareDesignAndItsFrameKeptByTheirProjectWherev
 
 // Unlock on a locked image's panel leaves the panel open on the unlocked image; Done closes it, and choosing the
 // image again opens its own editor.
+// A template's photo slot turned Noir keeps the effect when its project opens again from the projects tab: the slot
+// shows grey as it did, not its colour photo. Before, the effect was read after the photo had built its look, so
+// the reopened slot showed (and exported) the photo without it, while the document still named the effect.
+TEST_P(EditingRoadUiScriptTest, ATemplatePhotoSlotsEffectShownAgainWhenItsProjectOpens)
+{
+    run("wait 1.5", "home");
+    auto* row = templateRow("Birthday");
+    ASSERT_TRUE(row && row->itemCollectionView->cellForItem({ 0, 1 })) << "the home's Birthday templates";
+    auto canvas = canvasAfter(
+        "tap " + at(itemCentre(*row->itemCollectionView, 1)) + "\nwait 2.0\nsettle\nwait 1.0\nexpect #btnShare",
+        "template");
+    ASSERT_TRUE(canvas);
+    auto* slot = firstSlot();
+    ASSERT_TRUE(slot && slot->image()) << "the template's photo slot with its photo";
+    ASSERT_GT(colourfulnessOf(*slot), 20) << "the template's photo is in colour";
+
+    run("tap " + at(host->centerOf(*slot)) + "\nwait 1.0\ntap \"Noir\"\nwait 1.0\ntap #btnApply\nwait 0.8\n"
+            + "screenshot 65-slot-noir",
+        "noir");
+    ASSERT_TRUE(slot->appliedEffect());
+    ASSERT_LT(colourfulnessOf(*slot), 8) << "the slot shows grey";
+
+    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    ASSERT_FALSE(editor());
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.5\nsettle\nexpect #btnShare\nscreenshot 66-slot-reopened",
+        "reopen");
+    auto* reopened = firstSlot();
+    ASSERT_TRUE(reopened && reopened->image());
+    ASSERT_TRUE(reopened->appliedEffect());
+    EXPECT_EQ(base::stringOr(*reopened->appliedEffect(), "Name"), "Noir");
+    EXPECT_LT(colourfulnessOf(*reopened), 8) << "the reopened slot shows its effect";
+}
+
 TEST_P(EditingRoadUiScriptTest, UnlockKeepsTheLockedObjectsPanelOpen)
 {
     auto image = blankCanvasWithImage();
