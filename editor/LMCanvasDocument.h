@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Expected.h"
@@ -40,6 +41,14 @@ public:
     // The parts the stage is laid out in besides the objects: its own children (the objects' containers among
     // them) and the records of its other containers together.
     static constexpr std::size_t kMaxStageParts = kMaxCanvasObjects;
+    // The characters one text object holds: each layout of its text takes time and memory by its length, and a
+    // text is laid out several times as it opens (a megabyte took half a minute and 800 MB). The text entry holds
+    // the same bound.
+    static constexpr std::size_t kMaxObjectTextCharacters = 10000;
+    // The characters (code points) of UTF-8 text.
+    static std::size_t characterCount(std::string_view);
+    // What the person is told when a text they entered is past kMaxObjectTextCharacters; nothing when within.
+    static std::optional<std::string> textLengthFailure(std::string_view text);
     // Why a document is past those bounds, as the person is told; nothing when it is within them.
     static std::optional<std::string> boundsFailure(const base::Json& document);
     // What the person is told when an object is added to a canvas already holding kMaxCanvasObjects: a design

@@ -1,5 +1,6 @@
 #include "editor/LMCanvasDocument.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -91,7 +92,35 @@ std::string grouped(std::size_t count)
     return digits;
 }
 
+// The longest text of the text objects among the records, in characters.
+std::size_t longestObjectText(const base::Json& records)
+{
+    std::size_t longest = 0;
+    for (const auto& record : records) {
+        const auto* type = base::member(record, "type");
+        const auto* text = base::member(record, "text");
+        if (type && type->is_string() && type->get_ref<const std::string&>() == "Text" && text && text->is_string())
+            longest = std::max(longest, LMCanvasDocument::characterCount(text->get_ref<const std::string&>()));
+    }
+    return longest;
+}
+
 } // namespace
+
+std::size_t LMCanvasDocument::characterCount(std::string_view text)
+{
+    // Every byte but a continuation byte starts a character.
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+}
+
+std::optional<std::string> LMCanvasDocument::textLengthFailure(std::string_view text)
+{
+    auto characters = characterCount(text);
+    if (characters <= kMaxObjectTextCharacters)
+        return std::nullopt;
+    return "This text has " + grouped(characters) + " characters, more than the " + grouped(kMaxObjectTextCharacters)
+        + " a text can hold. Shorten it to add it.";
+}
 
 std::optional<std::string> LMCanvasDocument::boundsFailure(const base::Json& document)
 {
@@ -134,11 +163,25 @@ std::optional<std::string> LMCanvasDocument::boundsFailure(const base::Json& doc
         if (!withinBounds)
             break;
     }
-    if (withinBounds)
-        return std::nullopt;
-    return "This design has a part larger than the editor can read (a part holds at most " + grouped(kMaxRecordValues)
-        + " values and " + grouped(kMaxRecordTextBytes / (1024 * 1024)) + " MB of text, nested at most "
-        + std::to_string(kMaxRecordDepth) + " deep). It was left as it is.";
+    if (!withinBounds) {
+        return "This design has a part larger than the editor can read (a part holds at most "
+            + grouped(kMaxRecordValues) + " values and " + grouped(kMaxRecordTextBytes / (1024 * 1024))
+            + " MB of text, nested at most " + std::to_string(kMaxRecordDepth) + " deep). It was left as it is.";
+    }
+    // Within those, one text may still be longer than a text object can be laid out in good time.
+    std::size_t longestText = 0;
+    if (children && children->is_array()) {
+        for (const auto& child : *children) {
+            const auto* records = isStickerContainer(child) ? base::member(child, "children") : nullptr;
+            if (records && records->is_array())
+                longestText = std::max(longestText, longestObjectText(*records));
+        }
+    }
+    if (longestText > kMaxObjectTextCharacters) {
+        return "This design has a text of " + grouped(longestText) + " characters, more than the "
+            + grouped(kMaxObjectTextCharacters) + " a text can hold. It was left as it is.";
+    }
+    return std::nullopt;
 }
 
 std::string LMCanvasDocument::fullCanvasMessage()

@@ -198,6 +198,15 @@ AlertRequest MiniAppDelegate::storeNoticeAlert(const StoreNotice& notice) const
                     : "the file of the " + notice.store + " cannot be written (" + notice.reason + ")")
             + ". Nothing was removed; try again in a moment.";
         break;
+    case StoreNotice::Kind::ChangeRefused:
+        alert.title = notice.refused;
+        message = "The change could not be saved: "
+            + (notice.reason == "held"
+                    ? "another program is using the file of the " + notice.store + " (" + notice.keptAs.string() + ")"
+                    : "the file of the " + notice.store + " (" + notice.keptAs.string() + ") cannot be written ("
+                        + notice.reason + ")")
+            + ". Nothing was changed; try again in a moment.";
+        break;
     }
     alert.message = std::move(message);
     return alert;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "editor/LMCanvasDocument.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/ColorCatalog.h"
 #include "platform/ui/window/DynamicBackground.h"
 
@@ -189,6 +191,13 @@ void LMEnterTextVC::onCancel()
 void LMEnterTextVC::onOk()
 {
     std::string text = textView ? textView->text() : std::string();
+    // A text past what a text object holds would make a design that cannot be opened again; the entry stays.
+    if (auto failure = LMCanvasDocument::textLengthFailure(text)) {
+        auto alert = ui::AlertController::create(std::string("Sorry"), *failure);
+        alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
+        present(alert, true);
+        return;
+    }
     std::string fontName = mCurrentFont ? mCurrentFont->fontName() : std::string();
     if (onCompletion)
         onCompletion(text, fontName, textAlignment, isUnderlineEnabled);

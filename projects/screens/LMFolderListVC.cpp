@@ -268,8 +268,8 @@ void LMFolderListVC::showNewFolderAlert()
         if (!open || open->textFields().empty())
             return;
         auto name = open->textFields().front()->text();
-        if (!name.empty())
-            LMProjectFolderManager::shared().createFolder(name);
+        if (!name.empty() && !LMProjectFolderManager::shared().createFolder(name))
+            projectscreens::tellChangeRefused("Folder not made");
     });
     save->setEnabled(false);
     alert->addAction(save);
@@ -285,8 +285,12 @@ void LMFolderListVC::showRenameAlert(const Ref<LMFolder>& folder)
         if (!open || open->textFields().empty())
             return;
         auto name = open->textFields().front()->text();
-        if (!name.empty() && LMProjectFolderManager::shared().renameFolder(name, *folder))
+        if (name.empty())
+            return;
+        if (LMProjectFolderManager::shared().renameFolder(name, *folder))
             reloadGrid();
+        else
+            projectscreens::tellChangeRefused("Folder not renamed");
     });
     save->setEnabled(false);
     alert->addAction(save);
@@ -309,8 +313,10 @@ void LMFolderListVC::confirmDeleteFolder(const Ref<LMFolder>& folder)
 {
     projectscreens::confirmDestructive(
         *this, "Delete the \"" + folder->name + "\" folder? This can't be undo.", "Delete", [this, folder] {
-            if (!LMProjectFolderManager::shared().deleteFolder(folder->id))
+            if (!LMProjectFolderManager::shared().deleteFolder(folder->id)) {
+                projectscreens::tellChangeRefused("Folder not deleted");
                 return;
+            }
             auto id = folder->id;
             std::erase_if(folderList, [id](const Ref<LMFolder>& entry) { return entry->id == id; });
             reloadGrid();

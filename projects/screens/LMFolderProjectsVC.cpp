@@ -173,11 +173,17 @@ void LMFolderProjectsVC::showProjectPicker()
 bool LMFolderProjectsVC::takeOut(const Ref<LMLocalProject>& project)
 {
     auto& store = LMProjectFolderManager::shared();
+    bool takenOut = false;
     if (isFavoriteFolder)
-        return store.setFavorite(project);
-    if (projectFolder)
-        return store.removeProjectFromFolder(projectFolder->id, project->projectId);
-    return false;
+        takenOut = store.setFavorite(project);
+    else if (projectFolder)
+        takenOut = store.removeProjectFromFolder(projectFolder->id, project->projectId);
+    else
+        return false;
+    if (!takenOut)
+        projectscreens::tellChangeRefused(
+            isFavoriteFolder ? "Not taken out of favourites" : "Not taken out of the folder");
+    return takenOut;
 }
 
 void LMFolderProjectsVC::confirmRemoveSelected()

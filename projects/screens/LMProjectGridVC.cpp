@@ -78,7 +78,8 @@ void LMProjectGridVC::collectionViewDidSelectItem(ui::CollectionView& collection
 
 void LMProjectGridVC::toggleFavorite(const Ref<LMLocalProject>& project)
 {
-    LMProjectFolderManager::shared().setFavorite(project);
+    if (!LMProjectFolderManager::shared().setFavorite(project))
+        projectscreens::tellChangeRefused("Favourite not changed");
 }
 
 void LMProjectGridVC::uploadProject(const Ref<LMLocalProject>& project)

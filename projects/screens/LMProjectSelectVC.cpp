@@ -88,10 +88,10 @@ void LMProjectSelectVC::addSelectedProjects()
 {
     auto selected = projectscreens::selectedRecords(projectList);
     auto& store = LMProjectFolderManager::shared();
-    if (isFavoriteFolder)
-        store.setFavoriteProjects(selected);
-    else if (folder)
-        store.addProjectsToFolder(folder, selected);
+    if (isFavoriteFolder && !selected.empty() && !store.setFavoriteProjects(selected))
+        projectscreens::tellChangeRefused("Not added to favourites");
+    else if (!isFavoriteFolder && folder && !selected.empty() && !store.addProjectsToFolder(folder, selected))
+        projectscreens::tellChangeRefused("Not added to the folder");
     if (auto listener = delegate.lock())
         listener->didAddProjects(*this, selected);
     dismiss(true);

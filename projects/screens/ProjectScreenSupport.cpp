@@ -261,15 +261,32 @@ void uploadProject(const std::string& projectId)
     });
 }
 
+namespace {
+
+    // Why the projects file refused a change, as the notices say it.
+    std::string refusalReason()
+    {
+        auto& rows = LMProjectFolderManager::shared();
+        return rows.isHeld()      ? std::string("held")
+            : rows.dbConnection() ? std::string("it refused the change")
+                                  : std::string("it is not open");
+    }
+
+} // namespace
+
+void tellChangeRefused(const std::string& refused)
+{
+    store_notices::post(
+        { "list of projects", refusalReason(), base::Paths::documents() / LMProjectFolderManager::kDatabaseFile, 0,
+            StoreNotice::Kind::ChangeRefused, refused });
+}
+
 bool deleteLocalProject(const std::string& projectId)
 {
     auto& rows = LMProjectFolderManager::shared();
     if (!rows.deleteProject(projectId)) {
         // The card and the folder stay: the person hears why, once however many were asked at once.
-        store_notices::post({ "list of projects",
-            rows.isHeld()             ? std::string("held")
-                : rows.dbConnection() ? std::string("it refused the change")
-                                      : std::string("it is not open"),
+        store_notices::post({ "list of projects", refusalReason(),
             base::Paths::documents() / LMProjectFolderManager::kDatabaseFile, 0, StoreNotice::Kind::DeleteRefused });
         return false;
     }

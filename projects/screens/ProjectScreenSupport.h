@@ -133,6 +133,9 @@ void uploadProject(const std::string& projectId);
 // rows (posting the recent-projects notification when they went). A folder that stays after its row went
 // is logged and the project database's reconciliation of folders without rows is asked to run again.
 bool deleteLocalProject(const std::string& projectId);
+// Tells the person, once however many were refused together, that the projects file refused a change of theirs and
+// why; `refused` says what did not happen ("Folder not renamed").
+void tellChangeRefused(const std::string& refused);
 
 // The selected entries of a list, in list order.
 template<class Record> std::vector<Ref<Record>> selectedRecords(const std::vector<Ref<Record>>& list)

@@ -350,7 +350,12 @@ bool LMProjectFolderManager::toggleFavorite(const Ref<LMLocalProject>& project)
     bool newFlag = !project->isFavorite;
     auto changed = m_dbConnection->run(
         R"(UPDATE "projects" SET "is_favorite" = ?1 WHERE "project_id" = ?2)", { newFlag, project->projectId });
-    if (!changed.hasValue() || changed.value() < 1)
+    if (!changed.hasValue()) {
+        m_changeRefused = true;
+        noteFailure();
+        return false;
+    }
+    if (changed.value() < 1)
         return false;
     project->isFavorite = newFlag;
     base::NotificationCenter::defaultCenter().post(didUpdateFavoriteInProjectNotification, project);
@@ -368,12 +373,13 @@ bool LMProjectFolderManager::setFavoriteProjects(const std::vector<Ref<LMLocalPr
 {
     if (projects.empty())
         return false;
+    m_changeRefused = false;
     for (const auto& project : projects) {
         if (m_dbConnection && project)
             toggleFavorite(project);
     }
     base::NotificationCenter::defaultCenter().post(refreshProjectsInFolderNotification);
-    return true;
+    return !m_changeRefused;
 }
 
 std::optional<int> LMProjectFolderManager::repairCovers(const std::vector<std::int64_t>& folderIds)

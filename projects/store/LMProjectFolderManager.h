@@ -71,7 +71,7 @@ public:
     // Toggles the project's flag; on success the record holds the new flag and is posted.
     bool setFavorite(const Ref<LMLocalProject>& project);
     // Toggles each project as setFavorite does, then posts refreshProjectsInFolderNotification. False for an
-    // empty list.
+    // empty list or when the file refused one of them.
     bool setFavoriteProjects(const std::vector<Ref<LMLocalProject>>& projects);
     // Removes the row and the project's memberships and gives folders it was the cover of their earliest
     // remaining member as cover. The caller removes the folder and the recent rows after a true result.
@@ -89,7 +89,8 @@ public:
     bool renameFolder(const std::string& name, LMFolder& folder);
     // Adds a membership (duplicates allowed) and makes the project the folder's cover.
     bool addProjectToFolder(const Ref<LMFolder>& folder, const std::string& projectId, bool notify);
-    // Adds each project in order, then posts refreshProjectsInFolderNotification with the folder once.
+    // Adds each project in order, then posts refreshProjectsInFolderNotification with the folder once. False when
+    // none was given or the file refused one of them.
     bool addProjectsToFolder(const Ref<LMFolder>& folder, const std::vector<Ref<LMLocalProject>>& projects);
     // Removes the folder with its memberships. Posts nothing.
     bool deleteFolder(std::int64_t folderId);
@@ -147,6 +148,9 @@ private:
     // The file could not be opened and the person was told: not again until it opened.
     bool m_failureTold { false };
     bool m_held { false };
+    // Set when the file refuses a change of one project (a favourite flag, a membership), for the changes of several
+    // to say whether it refused any.
+    bool m_changeRefused { false };
     base::Timer m_retryTimer;
     std::vector<RowSave> m_keptSaves;
 };

@@ -16,7 +16,12 @@ bool LMProjectFolderManager::createFolder(const std::string& name)
         return false;
     auto inserted = m_dbConnection->run(R"(INSERT INTO "folders" ("name", "created_at") VALUES (?1, ?2))",
         { name, base::Date::now().wholeSecondsSince1970() });
-    if (!inserted.hasValue() || m_dbConnection->lastInsertRowId() < 1)
+    if (!inserted.hasValue()) {
+        // A held file is waited for once, as for every change of the person's.
+        noteFailure();
+        return false;
+    }
+    if (m_dbConnection->lastInsertRowId() < 1)
         return false;
     base::NotificationCenter::defaultCenter().post(refreshProjectFoldersNotification);
     return true;
@@ -27,7 +32,11 @@ bool LMProjectFolderManager::renameFolder(const std::string& name, LMFolder& fol
     if (!m_dbConnection)
         return false;
     auto changed = m_dbConnection->run(R"(UPDATE "folders" SET "name" = ?1 WHERE "id" = ?2)", { name, folder.id });
-    if (!changed.hasValue() || changed.value() < 1)
+    if (!changed.hasValue()) {
+        noteFailure();
+        return false;
+    }
+    if (changed.value() < 1)
         return false;
     folder.name = name;
     return true;
@@ -40,7 +49,12 @@ bool LMProjectFolderManager::addProjectToFolder(const Ref<LMFolder>& folder, con
     auto inserted = m_dbConnection->run(
         R"(INSERT INTO "folder_projects" ("folder_id", "project_id", "created_at") VALUES (?1, ?2, ?3))",
         { folder->id, projectId, base::Date::now().wholeSecondsSince1970() });
-    if (!inserted.hasValue() || m_dbConnection->lastInsertRowId() < 1)
+    if (!inserted.hasValue()) {
+        m_changeRefused = true;
+        noteFailure();
+        return false;
+    }
+    if (m_dbConnection->lastInsertRowId() < 1)
         return false;
     // The membership stands on its own: a failed cover update keeps the previous cover.
     auto covered = m_dbConnection->run(
@@ -57,27 +71,39 @@ bool LMProjectFolderManager::addProjectsToFolder(
 {
     if (projects.empty())
         return false;
+    m_changeRefused = false;
     for (const auto& project : projects) {
         if (project)
             addProjectToFolder(folder, project->projectId, false);
     }
     base::NotificationCenter::defaultCenter().post(refreshProjectsInFolderNotification, folder);
-    return true;
+    return !m_changeRefused;
 }
 
 bool LMProjectFolderManager::deleteFolder(std::int64_t folderId)
 {
     if (!m_dbConnection)
         return false;
-    // Together or not at all, so a failure never leaves memberships of a folder that is gone.
-    auto transaction = m_dbConnection->beginTransaction();
-    if (!transaction.hasValue())
+    // Together or not at all, so a failure never leaves memberships of a folder that is gone. The fault is taken
+    // before the transaction's rollback runs a statement of its own.
+    store::Fault fault = store::Fault::None;
+    auto failed = [&] {
+        fault = m_dbConnection->lastFault();
         return false;
-    if (!m_dbConnection->run(R"(DELETE FROM "folders" WHERE "id" = ?1)", { folderId }).hasValue())
-        return false;
-    if (!m_dbConnection->run(R"(DELETE FROM "folder_projects" WHERE "folder_id" = ?1)", { folderId }).hasValue())
-        return false;
-    return transaction.value().commit().hasValue();
+    };
+    bool deleted = [&] {
+        auto transaction = m_dbConnection->beginTransaction();
+        if (!transaction.hasValue())
+            return failed();
+        if (!m_dbConnection->run(R"(DELETE FROM "folders" WHERE "id" = ?1)", { folderId }).hasValue())
+            return failed();
+        if (!m_dbConnection->run(R"(DELETE FROM "folder_projects" WHERE "folder_id" = ?1)", { folderId }).hasValue())
+            return failed();
+        return transaction.value().commit().hasValue() || failed();
+    }();
+    if (!deleted)
+        noteFailure(fault);
+    return deleted;
 }
 
 bool LMProjectFolderManager::removeProjectFromFolder(std::int64_t folderId, const std::string& projectId)
@@ -86,23 +112,35 @@ bool LMProjectFolderManager::removeProjectFromFolder(std::int64_t folderId, cons
         return false;
     // A folder keeps no cover that is no longer among its projects; the earliest member left takes its place,
     // as when the project itself is deleted.
-    auto transaction = m_dbConnection->beginTransaction();
-    if (!transaction.hasValue())
+    store::Fault fault = store::Fault::None;
+    auto failed = [&] {
+        fault = m_dbConnection->lastFault();
+        return std::optional<int>();
+    };
+    auto changedFolders = [&]() -> std::optional<int> {
+        auto transaction = m_dbConnection->beginTransaction();
+        if (!transaction.hasValue())
+            return failed();
+        if (!m_dbConnection
+                 ->run(R"(DELETE FROM "folder_projects" WHERE "folder_id" = ?1 AND "project_id" = ?2)",
+                     { folderId, projectId })
+                 .hasValue())
+            return failed();
+        auto covered = m_dbConnection->scalar(
+            R"(SELECT "id" FROM "folders" WHERE "id" = ?1 AND "preview_project" = ?2)", { folderId, projectId });
+        if (!covered.hasValue())
+            return failed();
+        std::optional<int> changed = 0;
+        if (!covered.value().isNull())
+            changed = repairCovers({ folderId });
+        if (!changed || !transaction.value().commit().hasValue())
+            return failed();
+        return changed;
+    }();
+    if (!changedFolders) {
+        noteFailure(fault);
         return false;
-    if (!m_dbConnection
-             ->run(R"(DELETE FROM "folder_projects" WHERE "folder_id" = ?1 AND "project_id" = ?2)",
-                 { folderId, projectId })
-             .hasValue())
-        return false;
-    auto covered = m_dbConnection->scalar(
-        R"(SELECT "id" FROM "folders" WHERE "id" = ?1 AND "preview_project" = ?2)", { folderId, projectId });
-    if (!covered.hasValue())
-        return false;
-    std::optional<int> changedFolders = 0;
-    if (!covered.value().isNull())
-        changedFolders = repairCovers({ folderId });
-    if (!changedFolders || !transaction.value().commit().hasValue())
-        return false;
+    }
     if (*changedFolders > 0)
         base::NotificationCenter::defaultCenter().post(refreshProjectFoldersNotification);
     return true;

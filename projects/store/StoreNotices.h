@@ -22,6 +22,9 @@ struct StoreNotice {
         CannotOpen,
         // A project's delete was refused and nothing was removed.
         DeleteRefused,
+        // Another change of the person's (a folder made, renamed or deleted, projects put in or taken out of a folder
+        // or the favourites) was refused and nothing changed.
+        ChangeRefused,
     };
     // What the store holds, as a person would say it: "list of projects", "recent items".
     std::string store;
@@ -33,6 +36,8 @@ struct StoreNotice {
     // The rows that could still be read from it and were taken into the new file.
     int rowsSaved { 0 };
     Kind kind { Kind::SetAside };
+    // For ChangeRefused, what did not happen, as the alert's title: "Folder not renamed".
+    std::string refused {};
     bool operator==(const StoreNotice&) const = default;
 };
 

@@ -200,7 +200,7 @@ TEST_F(MiniAppDelegateTest, StandardServicesSetUpTheProjectStore)
 }
 
 // What a store tells is told once, in words that say why and where: a file set aside, something beside it set
-// aside, a file that cannot be opened, a delete refused.
+// aside, a file that cannot be opened, a delete or another change refused.
 TEST_F(MiniAppDelegateTest, AStoreFileSetAsideIsToldOfOnceWithItsReason)
 {
     store_notices::take();
@@ -225,6 +225,12 @@ TEST_F(MiniAppDelegateTest, AStoreFileSetAsideIsToldOfOnceWithItsReason)
             "Your projects cannot be listed", "(disk I/O error)", "tries again every few seconds" },
         { { "list of projects", "held", "/d/projects.sqlite", 0, StoreNotice::Kind::DeleteRefused },
             "Project not deleted", "another program is using", "Nothing was removed" },
+        { { "list of projects", "held", "/d/projects.sqlite", 0, StoreNotice::Kind::ChangeRefused,
+              "Folder not renamed" },
+            "Folder not renamed", "another program is using", "Nothing was changed" },
+        { { "list of projects", "it refused the change", "/d/projects.sqlite", 0, StoreNotice::Kind::ChangeRefused,
+              "Not added to the folder" },
+            "Not added to the folder", "cannot be written (it refused the change)", "Nothing was changed" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice.reason);

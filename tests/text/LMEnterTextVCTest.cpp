@@ -1,6 +1,8 @@
 #include "text/LMEnterTextVC.h"
 
+#include "editor/LMCanvasDocument.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/ColorCatalog.h"
 #include "tests/platform/host/HostTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -167,6 +169,35 @@ TEST_F(LMEnterTextVCShownTest, ShortTextSitsInTheMiddleFromTheStartAndLongTextAt
         screen->onCancel();
         host->advance(0.5);
     }
+}
+
+// A text longer than a text object holds would be saved into a design that is refused when opened: OK tells why and
+// the entry stays with the text; at the bound, counted in characters, it is taken.
+TEST_F(LMEnterTextVCShownTest, OkRefusesATextPastWhatATextHoldsAndSaysWhy)
+{
+    std::string atBound;
+    for (std::size_t i = 0; i < LMCanvasDocument::kMaxObjectTextCharacters; ++i)
+        atBound += "\xC3\xA9";
+    std::optional<Result> result;
+    auto screen = showScreen(atBound + "!");
+    screen->setOnCompletion(
+        [&result](const std::string& text, const std::string& name, text::TextAlignment alignment, bool underline) {
+            result = Result { text, name, alignment, underline };
+        });
+    screen->onOk();
+    host->advance(0.5);
+    EXPECT_FALSE(result);
+    auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(),
+        "This text has 10,001 characters, more than the 10,000 a text can hold. Shorten it to add it.");
+    alert->dismiss(false);
+    host->advance(0.5);
+
+    textViewOf(*screen).setText(atBound);
+    screen->onOk();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->text, atBound);
 }
 
 TEST_F(LMEnterTextVCShownTest, EveryKeyIsShownAsItIsTyped)

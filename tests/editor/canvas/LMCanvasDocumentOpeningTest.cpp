@@ -396,6 +396,17 @@ TEST_F(LMCanvasDocumentOpeningTest, DesignWithAHugeRecordIsRefusedUntouched)
         "text, nested at most 16 deep). It was left as it is.");
 }
 
+// Laying out a megabyte of one text took half a minute and 800 MB as the design opened.
+TEST_F(LMCanvasDocumentOpeningTest, DesignWithATextLongerThanATextHoldsIsRefusedUntouched)
+{
+    auto design = designOf(3);
+    auto& text = design["stage"]["children"][0]["children"][1];
+    text["type"] = "Text";
+    text["text"] = std::string(1000000, 'a');
+    expectRefusedAndUntouched("1700000010006", design,
+        "This design has a text of 1,000,000 characters, more than the 10,000 a text can hold. It was left as it is.");
+}
+
 // Each bound at its edge: the record at the bound is read, one past it refuses the whole design.
 TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
 {
@@ -433,6 +444,14 @@ TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
         { "a container's own keys",
             [](base::Json& design, std::size_t past) {
                 design["stage"]["children"][0]["note"] = nested(LMCanvasDocument::kMaxRecordDepth - 1 + past);
+            } },
+        { "characters of a text, not its bytes",
+            [](base::Json& design, std::size_t past) {
+                firstObject(design)["type"] = "Text";
+                std::string text;
+                for (std::size_t i = 0; i < LMCanvasDocument::kMaxObjectTextCharacters + past; ++i)
+                    text += "\xC3\xA9";
+                firstObject(design)["text"] = text;
             } },
         { "the stage's children",
             [](base::Json& design, std::size_t past) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/store/Database.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -15,7 +16,10 @@
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
+#include "projects/store/StoreFile.h"
+#include "projects/store/StoreNotices.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
+#include "tests/projects/support/SleeplessWaits.h"
 #include "tests/support/ViewById.h"
 
 namespace projects_test {
@@ -198,6 +202,65 @@ namespace {
         ASSERT_TRUE(chooseAlertAction("Delete"));
         EXPECT_TRUE(list->folderList.empty());
         EXPECT_TRUE(database().getAllFolders().empty());
+    }
+
+    // A folder change the projects file refuses (another program writes to it) leaves the folders as they were and
+    // the person is told what did not happen and why; the held file is waited for once, not at each change. Once
+    // the file frees, the change goes through.
+    TEST_F(FolderScreensTest, FolderChangesTheHeldFileRefusesAreTold)
+    {
+        ScopedSleeplessWaits sleepless;
+        addProject(60, 60, 0.1);
+        auto folder = makeFolder("Trips");
+        // Opened again under the waits that take no real time.
+        reopenFolderDatabase();
+        database();
+        auto list = LMProjectsBaseVC::instantiate<LMFolderListVC>();
+        show(list);
+        auto* grid = &viewById<ui::CollectionView>(*list, "foldersCollectionView");
+        auto menu = list->collectionViewContextMenuForItems(*grid, { { 0, 2 } }, {});
+        ASSERT_TRUE(menu.has_value());
+        store_notices::take();
+        auto holder = store::Database::open((documents() / "projects.sqlite").string()).value();
+        auto projects = database().getAllProjects();
+        ASSERT_EQ(projects.size(), 1u);
+        ASSERT_TRUE(holder->execute("BEGIN EXCLUSIVE").hasValue());
+
+        tapItem(*grid, 0);
+        typeName("Birthday");
+        ASSERT_TRUE(chooseAlertAction("Save"));
+        int sleepsAfterTheFirst = ScopedSleeplessWaits::sleeps();
+        menu->actions[0].perform();
+        settle();
+        typeName("Party");
+        ASSERT_TRUE(chooseAlertAction("Save"));
+        menu->actions[1].perform();
+        settle();
+        ASSERT_TRUE(chooseAlertAction("Delete"));
+        // The picker's changes of several projects say so too.
+        EXPECT_FALSE(database().addProjectsToFolder(folder, projects));
+        EXPECT_FALSE(database().setFavoriteProjects(projects));
+        EXPECT_EQ(ScopedSleeplessWaits::sleeps(), sleepsAfterTheFirst) << "waited for once";
+
+        std::vector<std::string> told;
+        for (const auto& notice : store_notices::take()) {
+            EXPECT_EQ(notice.kind, StoreNotice::Kind::ChangeRefused);
+            EXPECT_EQ(notice.reason, "held");
+            EXPECT_EQ(notice.keptAs, documents() / "projects.sqlite");
+            told.push_back(notice.refused);
+        }
+        EXPECT_EQ(told, (std::vector<std::string> { "Folder not made", "Folder not renamed", "Folder not deleted" }));
+        ASSERT_EQ(list->folderList.size(), 1u);
+        EXPECT_EQ(list->folderList[0]->name, "Trips");
+
+        holder.reset();
+        advanceSeconds(store_file::kRetrySeconds);
+        menu->actions[0].perform();
+        settle();
+        typeName("Party");
+        ASSERT_TRUE(chooseAlertAction("Save"));
+        EXPECT_EQ(database().getAllFolders().at(0)->name, "Party");
+        EXPECT_TRUE(store_notices::take().empty());
     }
 
     TEST_F(FolderScreensTest, AddProjectsThroughThePickerThenTakeThemOut)
