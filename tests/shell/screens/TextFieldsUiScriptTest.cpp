@@ -300,6 +300,41 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTheAppearanceChan
     }
 }
 
+// Screens opened dark from the start page: when the appearance turns light while one is open, its ground turns with
+// its words, which stand out from it in both.
+TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhileOpen)
+{
+    struct Case {
+        const char* name;
+        std::string road;
+        // The view whose words are looked at, and by how much lightness they stand out from its ground.
+        const char* words;
+        double by;
+    } cases[] = {
+        { "auto-saved popup over the start page",
+            testing_support::roads::blankSquareCanvas()
+                + "tap #tool_Text\nwait 1.0\ntap #btnAddHeading\nwait 1.0\ntype \"Kept\"\ntap #btnOk\nwait 1.0\n"
+                  "tap #btnEditBack\nwait 1.0\ntap #btnBack\nwait 1.5\nsettle\nexpect #lblMessage\n",
+            "#lblMessage", 0.4 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            run("appearance light\nwait 0.3", "light");
+            closeApp();
+            openApp(GetParam());
+        }
+        run("appearance dark\nwait 0.3\n" + c.road, "open");
+        for (const char* appearance : { "dark", "light" }) {
+            SCOPED_TRACE(appearance);
+            run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot turned-light-while-open-"
+                    + std::to_string(&c - cases) + "-" + appearance,
+                "look");
+            EXPECT_GT(contrastShare(areaFound(c.words), c.by), 0.01) << "its words stand out from its ground";
+        }
+    }
+}
+
 TEST_P(TextFieldsUiScriptTest, AnEmptyFieldsCaretStandsBeforeItsPlaceholder)
 {
     run(customSizeDialog() + "tap #txfHeight\nwait 0.3\nscreenshot custom-size-caret", "caret");
