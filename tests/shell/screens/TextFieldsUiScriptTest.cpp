@@ -304,6 +304,10 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTheAppearanceChan
 // its words, which stand out from it in both.
 TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhileOpen)
 {
+    // A heading on the blank canvas, its text panel closed.
+    const std::string canvasWithHeading = testing_support::roads::blankSquareCanvas()
+        + "tap #tool_Text\nwait 1.0\ntap #btnAddHeading\nwait 1.0\ntype \"Kept\"\ntap #btnOk\nwait 1.0\n"
+          "tap #btnEditBack\nwait 1.0\n";
     struct Case {
         const char* name;
         std::string road;
@@ -312,10 +316,10 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhile
         double by;
     } cases[] = {
         { "auto-saved popup over the start page",
-            testing_support::roads::blankSquareCanvas()
-                + "tap #tool_Text\nwait 1.0\ntap #btnAddHeading\nwait 1.0\ntype \"Kept\"\ntap #btnOk\nwait 1.0\n"
-                  "tap #btnEditBack\nwait 1.0\ntap #btnBack\nwait 1.5\nsettle\nexpect #lblMessage\n",
-            "#lblMessage", 0.4 },
+            canvasWithHeading + "tap #btnBack\nwait 1.5\nsettle\nexpect #lblMessage\n", "#lblMessage", 0.4 },
+        { "object menu over the canvas",
+            canvasWithHeading + "longpress #viewMainImageContainer 1.0\nwait 0.5\nexpect #viewObjectEditMenu\n",
+            "#viewObjectEditMenu", 0.4 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
