@@ -96,8 +96,8 @@ expect #txfWidth
     // The share of the view's pixels that stand out from its ground (the commonest lightness) by half the
     // range between black and white: its text, whatever the appearance.
     double contrastShare(const std::string& query) { return contrastShare(areaFound(query), 0.5); }
-    // The share of the area's pixels whose lightness is `by` or more from the commonest one.
-    double contrastShare(Area area, double by)
+    // The lightness of each of the area's pixels, 0 to 1.
+    std::vector<double> lightnessIn(Area area)
     {
         auto shot = host->snapshot();
         std::vector<double> lightness;
@@ -108,11 +108,24 @@ expect #txfWidth
                 lightness.push_back((0.299 * pixel.r + 0.587 * pixel.g + 0.114 * pixel.b) / alpha);
             }
         }
+        return lightness;
+    }
+    // The area's ground: the median lightness of its pixels (0 for none).
+    static double groundOf(std::vector<double> lightness)
+    {
         if (lightness.empty())
             return 0;
-        auto sorted = lightness;
-        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-        double ground = sorted[sorted.size() / 2];
+        std::nth_element(lightness.begin(), lightness.begin() + lightness.size() / 2, lightness.end());
+        return lightness[lightness.size() / 2];
+    }
+    double groundOf(Area area) { return groundOf(lightnessIn(area)); }
+    // The share of the area's pixels whose lightness is `by` or more from the commonest one.
+    double contrastShare(Area area, double by)
+    {
+        auto lightness = lightnessIn(area);
+        if (lightness.empty())
+            return 0;
+        double ground = groundOf(lightness);
         auto standing = std::count_if(
             lightness.begin(), lightness.end(), [&](double value) { return std::abs(value - ground) > by; });
         return double(standing) / lightness.size();
@@ -300,8 +313,8 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTheAppearanceChan
     }
 }
 
-// Screens opened dark from the start page: when the appearance turns light while one is open, its ground turns with
-// its words, which stand out from it in both.
+// Screens opened dark from the start page: when the appearance turns light while one is open, its ground turns light
+// with it, and its words stand out from that ground in both.
 TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhileOpen)
 {
     // A heading on the blank canvas, its text panel closed.
@@ -320,6 +333,12 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhile
         { "object menu over the canvas",
             canvasWithHeading + "longpress #viewMainImageContainer 1.0\nwait 0.5\nexpect #viewObjectEditMenu\n",
             "#viewObjectEditMenu", 0.4 },
+        // The chosen alignment's mark: blue words on a grey that is light or dark with the panel.
+        { "text panel's alignment mark",
+            testing_support::roads::blankSquareCanvas()
+                + "tap #tool_Text\nwait 1.0\ntap #btnAddHeading\nwait 1.0\ntype \"Kept\"\ntap #btnOk\nwait 1.0\n"
+                  "tap \"Align\"\nwait 0.5\nexpect #btnAlignMiddle\n",
+            "#btnAlignMiddle", 0.2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,7 +353,13 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhile
             run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot turned-light-while-open-"
                     + std::to_string(&c - cases) + "-" + appearance,
                 "look");
-            EXPECT_GT(contrastShare(areaFound(c.words), c.by), 0.01) << "its words stand out from its ground";
+            auto area = areaFound(c.words);
+            double ground = groundOf(area);
+            if (appearance == std::string("light"))
+                EXPECT_GT(ground, 0.5) << "its ground turned light";
+            else
+                EXPECT_LT(ground, 0.5) << "its ground is dark";
+            EXPECT_GT(contrastShare(area, c.by), 0.01) << "its words stand out from its ground";
         }
     }
 }
