@@ -15,6 +15,7 @@
 #include "platform/ui/window/Screen.h"
 #include "shell/screens/SavePopups.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ChannelDifference.h"
 #include "tests/support/ViewById.h"
 
 namespace {
@@ -361,6 +362,48 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhile
                 EXPECT_LT(ground, 0.5) << "its ground is dark";
             EXPECT_GT(contrastShare(area, c.by), 0.01) << "its words stand out from its ground";
         }
+    }
+}
+
+// A screen opened light and turned dark while open looks as the same screen opened dark: no mark keeps the light
+// appearance's colour.
+TEST_P(TextFieldsUiScriptTest, WhatTurnsDarkWhileOpenLooksAsWhatOpensDark)
+{
+    struct Case {
+        const char* name;
+        std::string road;
+        // The view compared.
+        const char* query;
+    } cases[] = {
+        // The rings of the effects not chosen.
+        { "text panel's animation effects",
+            testing_support::roads::blankSquareCanvas()
+                + "tap #tool_Text\nwait 1.0\ntap #btnAddHeading\nwait 1.0\ntype \"Kept\"\ntap #btnOk\nwait 1.0\n"
+                  "drag #toolPickerView by -400 0 0.5\nwait 0.6\ntap \"ANIMATE\"\nwait 0.5\nexpect #effect1\n",
+            "#effect1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Ref<gfx::Image>> shots;
+        for (const char* opened : { "light", "dark" }) {
+            if (&c != cases || !shots.empty()) {
+                run("appearance light\nwait 0.3", "light");
+                closeApp();
+                openApp(GetParam());
+            }
+            run(std::string("appearance ") + opened + "\nwait 0.3\n" + c.road + "appearance dark\nwait 0.3\nscreenshot "
+                    + "turned-dark-" + std::to_string(&c - cases) + "-opened-" + opened,
+                "open");
+            shots.push_back(host->snapshot());
+        }
+        auto area = areaFound(c.query);
+        auto pixelIn = [&](const gfx::Image& shot) {
+            return [&](size_t x, size_t y) { return shot.pixelAt(area.minX + int(x), area.minY + int(y)); };
+        };
+        EXPECT_LE(testing_support::largestChannelDifference(size_t(area.maxX - area.minX),
+                      size_t(area.maxY - area.minY), pixelIn(*shots[0]), pixelIn(*shots[1])),
+            8)
+            << "it looks as it does opened dark";
     }
 }
 
