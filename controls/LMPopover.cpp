@@ -66,7 +66,10 @@ void LMPopover::applyOptions(const std::vector<PopoverOption>& options)
             setPopoverType(std::get<PopoverType>(option.value));
             break;
         case Kind::color:
-            setPopoverColor(color());
+            if (auto* dynamic = std::get_if<ui::DynamicColor>(&option.value))
+                setPopoverColor(*dynamic);
+            else
+                setPopoverColor(color());
             break;
         case Kind::dismissOnBlackOverlayTap:
             setDismissOnBlackOverlayTap(flag());
@@ -381,7 +384,7 @@ std::vector<PopoverOutlineSegment> LMPopover::outline() const
 void LMPopover::draw(gfx::GraphicsContext& context, gfx::Rect)
 {
     auto path = pathFromOutline(outline(), m_cornerRadius);
-    context.setFillColor(m_popoverColor);
+    context.setFillColor(m_popoverColor.resolved());
     context.fillPath(path);
     if (m_borderColor) {
         context.setStrokeColor(*m_borderColor);

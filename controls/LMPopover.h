@@ -8,6 +8,7 @@
 #include "controls/PopoverOutline.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/controls/VisualEffectView.h"
+#include "platform/ui/window/DynamicColor.h"
 
 namespace ui {
 class ShapeLayer;
@@ -35,7 +36,7 @@ struct PopoverOption {
         borderColor,
     };
     Kind kind;
-    std::variant<double, bool, gfx::Size, gfx::Color, PopoverType, ui::BlurStyle> value;
+    std::variant<double, bool, gfx::Size, gfx::Color, ui::DynamicColor, PopoverType, ui::BlurStyle> value;
 };
 
 std::optional<PopoverType> popoverTypeFromRawValue(int);
@@ -68,8 +69,9 @@ public:
     void setBlackOverlayColor(gfx::Color color) { m_blackOverlayColor = color; }
     std::optional<ui::BlurStyle> overlayBlur() const { return m_overlayBlur; }
     void setOverlayBlur(std::optional<ui::BlurStyle> blur) { m_overlayBlur = blur; }
-    gfx::Color popoverColor() const { return m_popoverColor; }
-    void setPopoverColor(gfx::Color color) { m_popoverColor = color; }
+    // Resolved as the bubble draws, so one with light and dark variants turns with the appearance.
+    ui::DynamicColor popoverColor() const { return m_popoverColor; }
+    void setPopoverColor(ui::DynamicColor color) { m_popoverColor = color; }
     bool dismissOnBlackOverlayTap() const { return m_dismissOnBlackOverlayTap; }
     void setDismissOnBlackOverlayTap(bool dismiss) { m_dismissOnBlackOverlayTap = dismiss; }
     bool showBlackOverlay() const { return m_showBlackOverlay; }
@@ -132,7 +134,7 @@ private:
     PopoverType m_popoverType { PopoverType::down };
     gfx::Color m_blackOverlayColor { gfx::Color::fromWhite(0, 0.2) };
     std::optional<ui::BlurStyle> m_overlayBlur;
-    gfx::Color m_popoverColor { gfx::Color::white() };
+    ui::DynamicColor m_popoverColor { gfx::Color::white() };
     bool m_dismissOnBlackOverlayTap { true };
     bool m_showBlackOverlay { true };
     bool m_highlightFromView { false };

@@ -11,6 +11,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/NamedColors.h"
 
 namespace {
@@ -30,7 +31,7 @@ public:
         if (y < 0)
             y = anchor.origin.y + anchor.size.height + options.sideOffset / 2;
         content.setFrame({ x, y, size.width, size.height });
-        content.setBackgroundColor(options.color);
+        ui::DynamicBackground::set(content, options.color);
         inView.addSubview(m_content);
     }
     ~CanvasMenuPopover() override { dismiss(); }
@@ -99,8 +100,8 @@ bool LMObjectMenu::showObjectMenu(LMObjectView& object)
         return false;
     updateObjectMenuRows(&object);
     LMPopoverOptions options;
-    const auto& appBlack = shell::NamedColors::app_black();
-    options.color = appBlack ? appBlack->resolved() : gfx::Color { 0, 0, 0, 1 };
+    // The bubble follows the appearance, as the label colour of its words does.
+    options.color = shell::NamedColors::app_black().value_or(gfx::Color::black());
     auto& container = *m_canvas.viewMainImageContainer();
     if (auto& present = presenter())
         m_objectPopover = present(*m_viewObjectEditMenu, object, container, options);

@@ -2,7 +2,7 @@
 
 #include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
-#include "platform/gfx/Color.h"
+#include "platform/ui/window/DynamicColor.h"
 
 class LMEditorView;
 class LMObjectView;
@@ -20,7 +20,7 @@ public:
 // The options the canvas gives the object menu popover, in the order it sets them.
 struct LMPopoverOptions {
     int type { 4 };
-    gfx::Color color;
+    ui::DynamicColor color;
     double sideOffset { 20 };
     bool showBlackOverlay { false };
 };

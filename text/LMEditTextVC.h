@@ -99,6 +99,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The animation effects' rings are layer colours, resolved as the list fills: it fills again.
+    void traitCollectionDidChange(ui::InterfaceStyle previous) override;
 
     // Actions.
     void onEditText();

@@ -67,6 +67,13 @@ void LMEditTextVC::playAnimation()
         m_textObj->textAnimation()->replay();
 }
 
+void LMEditTextVC::traitCollectionDidChange(ui::InterfaceStyle previous)
+{
+    controls::LMToolBaseVC::traitCollectionDidChange(previous);
+    if (m_animateCollectionView)
+        m_animateCollectionView->reloadData();
+}
+
 size_t LMEditTextVC::numberOfItems(ui::CollectionView& view, size_t)
 {
     return &view == m_animateCollectionView.get() ? m_textEffects.size() : 0;

@@ -5,6 +5,7 @@
 #include "platform/base/Strings.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AppData.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMFontPickerVC.h"
@@ -74,8 +75,10 @@ void LMEditTextVC::applyFontName(const std::string& name)
 
 void LMEditTextVC::updateAlignmentButtons()
 {
-    for (auto* button : { m_btnAlignLeft.get(), m_btnAlignMiddle.get(), m_btnAlignRight.get() })
+    for (auto* button : { m_btnAlignLeft.get(), m_btnAlignMiddle.get(), m_btnAlignRight.get() }) {
+        ui::DynamicBackground::clear(*button);
         button->setBackgroundColor(gfx::Color::clear());
+    }
     if (!m_textObj)
         return;
     ui::Button* selected = nullptr;
@@ -92,9 +95,9 @@ void LMEditTextVC::updateAlignmentButtons()
     default:
         return;
     }
-    selected->setBackgroundColor(
-        text_panels::panelColor("text_alignment_background", text_panels::layout::kSelectedAlignmentBackground)
-            .resolved());
+    // The mark turns with the panel when the appearance changes.
+    ui::DynamicBackground::set(*selected,
+        text_panels::panelColor("text_alignment_background", text_panels::layout::kSelectedAlignmentBackground));
 }
 
 void LMEditTextVC::setAlignment(text::TextAlignment alignment)

@@ -7,7 +7,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/VisualEffectView.h"
 #include "platform/ui/window/Screen.h"
-#include "platform/ui/window/TraitCollection.h"
 #include "projects/screens/ProjectScreenSupport.h"
 
 void LMSavePopupVC::loadView()
@@ -18,8 +17,9 @@ void LMSavePopupVC::loadView()
     background->setAccessibilityIdentifier("viewBackground");
     root->addSubview(background);
     double width = std::min(320.0, bounds.width() - 40);
+    // The regular blur tints for the appearance in force as it draws, so the popup turns with the words on it.
     auto blur = ui::VisualEffectView::create(
-        ui::BlurStyle::Light, { (bounds.width() - width) / 2, bounds.height() / 2 - 110, width, 220 });
+        ui::BlurStyle::Regular, { (bounds.width() - width) / 2, bounds.height() / 2 - 110, width, 220 });
     blur->setClipsToBounds(true);
     blur->setBackgroundColor(gfx::Color::white().withAlpha(0.75));
     blur->layer().setCornerRadius(16);
@@ -46,10 +46,6 @@ void LMSavePopupVC::viewDidLoad()
     if (auto background = viewBackground.lock()) {
         background->setBackgroundColor(gfx::Color::black().withAlpha(0.2));
         background->setAlpha(0.0);
-    }
-    if (auto blur = viewBlurEffect.lock()) {
-        bool dark = ui::TraitCollection::currentStyle() == ui::InterfaceStyle::Dark;
-        blur->setEffect(dark ? ui::BlurStyle::Dark : ui::BlurStyle::Light);
     }
     auto defaults = base::UserDefaults::standard();
     defaults->set(kShowedKey, true);

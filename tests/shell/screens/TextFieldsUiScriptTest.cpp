@@ -15,6 +15,7 @@
 #include "platform/ui/window/Screen.h"
 #include "shell/screens/SavePopups.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ChannelDifference.h"
 #include "tests/support/ViewById.h"
 
 namespace {
@@ -96,8 +97,8 @@ expect #txfWidth
     // The share of the view's pixels that stand out from its ground (the commonest lightness) by half the
     // range between black and white: its text, whatever the appearance.
     double contrastShare(const std::string& query) { return contrastShare(areaFound(query), 0.5); }
-    // The share of the area's pixels whose lightness is `by` or more from the commonest one.
-    double contrastShare(Area area, double by)
+    // The lightness of each of the area's pixels, 0 to 1.
+    std::vector<double> lightnessIn(Area area)
     {
         auto shot = host->snapshot();
         std::vector<double> lightness;
@@ -108,11 +109,24 @@ expect #txfWidth
                 lightness.push_back((0.299 * pixel.r + 0.587 * pixel.g + 0.114 * pixel.b) / alpha);
             }
         }
+        return lightness;
+    }
+    // The area's ground: the median lightness of its pixels (0 for none).
+    static double groundOf(std::vector<double> lightness)
+    {
         if (lightness.empty())
             return 0;
-        auto sorted = lightness;
-        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-        double ground = sorted[sorted.size() / 2];
+        std::nth_element(lightness.begin(), lightness.begin() + lightness.size() / 2, lightness.end());
+        return lightness[lightness.size() / 2];
+    }
+    double groundOf(Area area) { return groundOf(lightnessIn(area)); }
+    // The share of the area's pixels whose lightness is `by` or more from the commonest one.
+    double contrastShare(Area area, double by)
+    {
+        auto lightness = lightnessIn(area);
+        if (lightness.empty())
+            return 0;
+        double ground = groundOf(lightness);
         auto standing = std::count_if(
             lightness.begin(), lightness.end(), [&](double value) { return std::abs(value - ground) > by; });
         return double(standing) / lightness.size();
@@ -297,6 +311,99 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTheAppearanceChan
                 "look");
             EXPECT_GT(contrastShare(c.area(), c.by), 0.01) << "its marks stand out from its ground";
         }
+    }
+}
+
+// Screens opened dark from the start page: when the appearance turns light while one is open, its ground turns light
+// with it, and its words stand out from that ground in both.
+TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhileOpen)
+{
+    // A heading on the blank canvas, its text panel closed.
+    const std::string canvasWithHeading = testing_support::roads::blankSquareCanvas()
+        + "tap #tool_Text\nwait 1.0\ntap #btnAddHeading\nwait 1.0\ntype \"Kept\"\ntap #btnOk\nwait 1.0\n"
+          "tap #btnEditBack\nwait 1.0\n";
+    struct Case {
+        const char* name;
+        std::string road;
+        // The view whose words are looked at, and by how much lightness they stand out from its ground.
+        const char* words;
+        double by;
+    } cases[] = {
+        { "auto-saved popup over the start page",
+            canvasWithHeading + "tap #btnBack\nwait 1.5\nsettle\nexpect #lblMessage\n", "#lblMessage", 0.4 },
+        { "object menu over the canvas",
+            canvasWithHeading + "longpress #viewMainImageContainer 1.0\nwait 0.5\nexpect #viewObjectEditMenu\n",
+            "#viewObjectEditMenu", 0.4 },
+        // The chosen alignment's mark: blue words on a grey that is light or dark with the panel.
+        { "text panel's alignment mark",
+            testing_support::roads::blankSquareCanvas()
+                + "tap #tool_Text\nwait 1.0\ntap #btnAddHeading\nwait 1.0\ntype \"Kept\"\ntap #btnOk\nwait 1.0\n"
+                  "tap \"Align\"\nwait 0.5\nexpect #btnAlignMiddle\n",
+            "#btnAlignMiddle", 0.2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            run("appearance light\nwait 0.3", "light");
+            closeApp();
+            openApp(GetParam());
+        }
+        run("appearance dark\nwait 0.3\n" + c.road, "open");
+        for (const char* appearance : { "dark", "light" }) {
+            SCOPED_TRACE(appearance);
+            run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot turned-light-while-open-"
+                    + std::to_string(&c - cases) + "-" + appearance,
+                "look");
+            auto area = areaFound(c.words);
+            double ground = groundOf(area);
+            if (appearance == std::string("light"))
+                EXPECT_GT(ground, 0.5) << "its ground turned light";
+            else
+                EXPECT_LT(ground, 0.5) << "its ground is dark";
+            EXPECT_GT(contrastShare(area, c.by), 0.01) << "its words stand out from its ground";
+        }
+    }
+}
+
+// A screen opened light and turned dark while open looks as the same screen opened dark: no mark keeps the light
+// appearance's colour.
+TEST_P(TextFieldsUiScriptTest, WhatTurnsDarkWhileOpenLooksAsWhatOpensDark)
+{
+    struct Case {
+        const char* name;
+        std::string road;
+        // The view compared.
+        const char* query;
+    } cases[] = {
+        // The rings of the effects not chosen.
+        { "text panel's animation effects",
+            testing_support::roads::blankSquareCanvas()
+                + "tap #tool_Text\nwait 1.0\ntap #btnAddHeading\nwait 1.0\ntype \"Kept\"\ntap #btnOk\nwait 1.0\n"
+                  "drag #toolPickerView by -400 0 0.5\nwait 0.6\ntap \"ANIMATE\"\nwait 0.5\nexpect #effect1\n",
+            "#effect1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Ref<gfx::Image>> shots;
+        for (const char* opened : { "light", "dark" }) {
+            if (&c != cases || !shots.empty()) {
+                run("appearance light\nwait 0.3", "light");
+                closeApp();
+                openApp(GetParam());
+            }
+            run(std::string("appearance ") + opened + "\nwait 0.3\n" + c.road + "appearance dark\nwait 0.3\nscreenshot "
+                    + "turned-dark-" + std::to_string(&c - cases) + "-opened-" + opened,
+                "open");
+            shots.push_back(host->snapshot());
+        }
+        auto area = areaFound(c.query);
+        auto pixelIn = [&](const gfx::Image& shot) {
+            return [&](size_t x, size_t y) { return shot.pixelAt(area.minX + int(x), area.minY + int(y)); };
+        };
+        EXPECT_LE(testing_support::largestChannelDifference(size_t(area.maxX - area.minX),
+                      size_t(area.maxY - area.minY), pixelIn(*shots[0]), pixelIn(*shots[1])),
+            8)
+            << "it looks as it does opened dark";
     }
 }
 
