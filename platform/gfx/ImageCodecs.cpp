@@ -304,6 +304,12 @@ base::Expected<Ref<Image>> decodeImageFileUnder(const std::filesystem::path& pat
             return inContext(declared.error(), path);
         IntSize size = sizeUnder(declared.value(), scale, ImageOrientation::Up, largest);
         image = decodeImageAtSize(*bytes, size, scaleAt(size, declared.value()));
+    } else if (sniffImageFormat(*bytes) == ImageFormat::Jpeg) {
+        // Its size and turn are known only once its header is read: the decoder shrinks it as it reads.
+        picturesDecoded.add(1);
+        image = detail::decodeJpeg(*bytes, scale, largest);
+        if (image.hasValue())
+            pixelsDecoded.add(uint64_t(image.value()->pixelWidth()) * uint64_t(image.value()->pixelHeight()));
     } else {
         image = decodeImage(*bytes, scale);
         if (image.hasValue()) {

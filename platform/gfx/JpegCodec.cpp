@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 // After jpeglib.h, whose configuration decides which messages jerror.h declares.
 #include <jerror.h>
 
+#include "platform/gfx/BoxDownscale.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/detail/Codecs.h"
@@ -98,6 +100,11 @@ namespace {
         bool tooLarge { false };
         bool cmyk { false };
         int orientation { 1 };
+        // The stored size wanted of a picture of the given size and EXIF orientation; its own size when unset.
+        std::function<IntSize(IntSize, int)> sizeFor;
+        bool shrunk { false };
+        // Held here, not on the reading frame, which a fatal libjpeg error leaves by longjmp.
+        std::optional<BoxDownscaler> downscaler;
         cairo_surface_t* surface { nullptr };
         JSAMPLE* scratch { nullptr };
     };
@@ -156,7 +163,9 @@ namespace {
         if (job->errors.damaged)
             return false;
         int width = int(info->output_width), height = int(info->output_height);
-        job->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        IntSize size = job->sizeFor ? job->sizeFor({ width, height }, job->orientation) : IntSize { width, height };
+        job->shrunk = size != IntSize { width, height };
+        job->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
         if (cairo_surface_status(job->surface) != CAIRO_STATUS_SUCCESS) {
             job->tooLarge = true;
             std::snprintf(job->errors.message, sizeof(job->errors.message), "cannot allocate the image");
@@ -164,9 +173,30 @@ namespace {
         }
         uint8_t* data = cairo_image_surface_get_data(job->surface);
         int stride = cairo_image_surface_get_stride(job->surface);
-        if (job->cmyk) {
-            job->scratch = static_cast<JSAMPLE*>(
+        auto rowBuffer = [&] {
+            return static_cast<JSAMPLE*>(
                 (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, size_t(width) * 4));
+        };
+        if (job->cmyk)
+            job->scratch = rowBuffer();
+        if (job->shrunk) {
+            // Each row is averaged into the smaller picture as it is read, so the whole one is never held (a
+            // fresh picture of a camera's size costs more to lay out in memory than to average down).
+            auto& downscaler = job->downscaler.emplace(IntSize { width, height }, size, data, size_t(stride));
+            JSAMPLE* row = rowBuffer();
+            while (info->output_scanline < info->output_height) {
+                JSAMPROW read = job->cmyk ? job->scratch : row;
+                if (jpeg_read_scanlines(info, &read, 1) != 1)
+                    return false;
+                if (job->cmyk)
+                    convertCmykRow(job->scratch, reinterpret_cast<uint32_t*>(row), width, info->saw_Adobe_marker);
+                if (job->errors.damaged)
+                    return false;
+                downscaler.addRow(row);
+            }
+            job->errors.allRowsRead = true;
+            jpeg_finish_decompress(info);
+            return !job->errors.damaged;
         }
         while (info->output_scanline < info->output_height) {
             int y = int(info->output_scanline);
@@ -281,10 +311,15 @@ namespace detail {
         return 1;
     }
 
-    base::Expected<Ref<Image>> decodeJpeg(std::span<const uint8_t> bytes, double scale)
+    base::Expected<Ref<Image>> decodeJpeg(std::span<const uint8_t> bytes, double scale, std::optional<Size> largest)
     {
         JpegReadJob job;
         job.bytes = bytes;
+        if (largest) {
+            job.sizeFor = [scale, largest](IntSize natural, int orientation) {
+                return sizeUnder(natural, scale, orientationFromExif(orientation), *largest);
+            };
+        }
         job.info.err = jpeg_std_error(&job.errors.manager);
         job.errors.manager.error_exit = errorExit;
         job.errors.manager.emit_message = emitMessage;
@@ -300,7 +335,8 @@ namespace detail {
                 std::string("JPEG: ") + (job.errors.message[0] ? job.errors.message : "damaged data"));
         }
         cairo_surface_mark_dirty(job.surface);
-        return Image::adoptSurface(job.surface, scale, orientationFromExif(job.orientation), false);
+        // Made smaller, it is at scale 1 as keptWithin makes it.
+        return Image::adoptSurface(job.surface, job.shrunk ? 1 : scale, orientationFromExif(job.orientation), false);
     }
 
 } // namespace detail

@@ -9,6 +9,7 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/Size.h"
 
 namespace gfx::detail {
 
@@ -16,7 +17,10 @@ namespace gfx::detail {
 // (see boxDownscale) as its rows are read, so that its whole size is never held (but when it is stored in passes).
 base::Expected<Ref<Image>> decodePng(
     std::span<const uint8_t>, double scale, std::optional<IntSize> size = std::nullopt);
-base::Expected<Ref<Image>> decodeJpeg(std::span<const uint8_t>, double scale);
+// With `largest`, the picture comes at the stored size sizeUnder gives (at scale 1 when smaller), area-averaged
+// down as its rows are read, so that its whole size is never held.
+base::Expected<Ref<Image>> decodeJpeg(
+    std::span<const uint8_t>, double scale, std::optional<Size> largest = std::nullopt);
 base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t>, double scale);
 
 // A few bytes can declare a canvas of hundreds of megapixels. Up to kPixelsFreeOfProportion (a 4096-pixel

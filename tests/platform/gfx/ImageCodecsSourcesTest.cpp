@@ -342,7 +342,7 @@ TEST(ImageCodecsSourcesTest, FilesReadUnderABoundAreDecodedNoLarger)
         { "PNG under the bound", "picture", encodePng(*translucent).valueOrFixme(), { 98, 62 }, { 97, 61 }, true },
         { "PNG at twice the scale", "picture@2x.png", encodePng(*translucent).valueOrFixme(), { 30, 30 }, { 30, 19 },
             false },
-        { "JPEG", "picture", encodeJpeg(*opaque->makeImage(), 0.9).valueOrFixme(), { 40, 40 }, { 40, 26 }, true },
+        { "JPEG", "picture", encodeJpeg(*opaque->makeImage(), 0.9).valueOrFixme(), { 40, 40 }, { 40, 26 }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
