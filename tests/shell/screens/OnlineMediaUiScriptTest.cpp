@@ -4,6 +4,7 @@
 // background category to a pick, and the same ways offline. Screenshots go to $VANTOR_SCREENSHOTS/online when
 // set (to look at them), else into the test home.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -255,8 +256,10 @@ wait 1.0
     waitFor([&] { return service.requestsTo("GET", "/v1/trending").size() >= 1; });
     pause(1.0);
     // The rows show as their answers come and are laid out: on a loaded machine that can take longer than the
-    // pause above, so the GIF row is waited for, a step of the clock at a time.
-    for (int step = 0; step < 40 && !host->findView("Trending GIFs"); ++step) {
+    // pause above, so the GIF row is waited for, a step of the clock at a time, for as long in real time as the
+    // answers may take to come.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!host->findView("Trending GIFs") && std::chrono::steady_clock::now() < giveUp) {
         (void)host->finishBackgroundWork();
         if (!host->findView("Trending GIFs"))
             pause(0.25);
