@@ -1,7 +1,9 @@
 // The editing road as a person walks it from the start page, driven by UI scripts: an image object dragged,
 // undone and redone from the header; a saved project opened again from the projects tab by its thumbnail and
 // by its sheet's "Open"; an image's effect and a canvas's design kept by their project wherever the app lies; a
-// template photo slot's effect shown again when its project opens; a locked image unlocked from its panel.
+// template photo slot's effect shown again when its project opens; a locked image unlocked from its panel;
+// pictures restacked, objects copied and locked, and projects begun from a clip or a GIF, each kept through a
+// reopening, on a phone and a pad.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,10 +19,15 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
+#include "platform/av/Asset.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Url.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -30,6 +37,7 @@
 #include "projects/screens/LMProjectCell.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/GifMediaTestSupport.h"
 #include "tests/support/ViewById.h"
 
 namespace {
@@ -367,6 +375,197 @@ TEST_P(EditingRoadUiScriptTest, UnlockKeepsTheLockedObjectsPanelOpen)
     EXPECT_TRUE(dynamic_cast<LMImageEditVC*>(topPanel())) << "choosing it again opens its editor";
 }
 
-INSTANTIATE_TEST_SUITE_P(Phone, EditingRoadUiScriptTest, ::testing::Values("iphone"));
+// Three overlapping pictures at distinct places, restacked from their panel's LAYER tools, keep their stacking
+// through the projects tab: the reopened canvas and a picture shared from it show the same one on top.
+TEST_P(EditingRoadUiScriptTest, RestackedPicturesKeepTheirOrderThroughReopen)
+{
+    const gfx::Color colours[] = { { 0.9, 0.1, 0.1, 1 }, { 0.1, 0.8, 0.1, 1 }, { 0.1, 0.1, 0.9, 1 } };
+    std::vector<std::filesystem::path> photos;
+    for (size_t i = 0; i < 3; ++i) {
+        auto bitmap = gfx::BitmapContext::create({ 300, 300 }, 1).value();
+        bitmap->context().setFillColor(colours[i]);
+        bitmap->context().fillRect({ 0, 0, 300, 300 });
+        auto file = base::Paths::photos() / ("layer" + std::to_string(i) + ".png");
+        auto png = gfx::encodePng(*bitmap->makeImage()).value();
+        ASSERT_TRUE(base::writeFile(file, { reinterpret_cast<const char*>(png.data()), png.size() }).hasValue());
+        inputs.insert(file);
+        photos.push_back(file);
+    }
+    run("wait 1.5\nexpect \"Create\"" + testing_support::roads::openBlankSquareCanvas(), "blank-canvas");
+    const int offsets[] = { -50, 10, 60 };
+    for (size_t i = 0; i < 3; ++i) {
+        run("tap #tool_Images\nwait 1.0", "images");
+        auto canvas = canvasAfter(testing_support::roads::addedThroughTheWizard(pickerCell(photos[i])), "add");
+        ASSERT_TRUE(canvas && canvas->objects().arrayObjects().size() == i + 1);
+        auto& added = *canvas->objects().arrayObjects().back();
+        run("drag " + at(host->centerOf(added)) + " by " + std::to_string(offsets[i]) + " " + std::to_string(offsets[i])
+                + "\nwait 0.5\nscreenshot 65-placed-" + std::to_string(i) + "\ntap \"Done\"\nwait 0.5",
+            "place");
+    }
+    // Stacking as placed, bottom first, by where each picture lies.
+    auto stacking = [] {
+        std::vector<gfx::Point> centres;
+        for (const auto& view : LMEditorView::current()->imgView()->subviews()) {
+            if (auto* object = dynamic_cast<LMObjectView*>(view.get()))
+                centres.push_back(object->center());
+        }
+        return centres;
+    };
+    auto placed = stacking();
+    ASSERT_EQ(placed.size(), 3u);
+    // The bottom (red, top left) one forward one place, then the top (blue, bottom right) one to the back.
+    auto& objects = LMEditorView::current()->objects().arrayObjects();
+    // Near a picture's outer corner (-1 its top left, 1 its bottom right), where no other covers it.
+    double windowScale = (host->centerOf(*objects[2]).x - host->centerOf(*objects[0]).x)
+        / (objects[2]->center().x - objects[0]->center().x);
+    auto corner = [&](const ui::View& view, double side) {
+        auto centre = host->centerOf(view);
+        auto reach = side * 0.4 * view.bounds().size.width * windowScale;
+        return at({ centre.x + reach, centre.y + reach });
+    };
+    run("tap " + corner(*objects[0], -1)
+            + "\nwait 0.5\ntap \"LAYER\"\n"
+              "wait 0.5\nscreenshot 65-layer-tools\ntap #btnBringForwardOne\nwait 0.3\ntap \"Done\"\nwait 0.5",
+        "forward");
+    run("tap " + corner(*objects[2], 1)
+            + "\nwait 0.5\ntap \"LAYER\"\n"
+              "wait 0.5\nscreenshot 66-blue-layer\ntap #btnSendBack\nwait 0.3\ntap \"Done\"\nwait 0.5\nscreenshot "
+              "66-restacked",
+        "back");
+    auto restacked = stacking();
+    ASSERT_EQ(restacked, (std::vector<gfx::Point> { placed[2], placed[1], placed[0] }));
+
+    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    ASSERT_FALSE(editor());
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 67-restacked-reopened",
+        "reopen");
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(stacking(), restacked) << "the reopened canvas stacks them as they were";
+    auto picture = shareAndSavePicture("share");
+    ASSERT_TRUE(picture);
+    // Red, brought up past green, lies over all three at the green one's centre.
+    double scale = picture->size().width / LMEditorView::current()->imgView()->bounds().size.width;
+    auto shared = [&](gfx::Point point) {
+        return shell_ui_script_test::pixelOf(*picture, int(point.x * scale), int(point.y * scale));
+    };
+    auto red = shared(placed[1]);
+    EXPECT_TRUE(red.r > 200 && red.g < 60) << "red on top";
+}
+
+// A project begun from a clip in the library, with a heading, opens again from the projects tab on the same clip,
+// which a save screen still offers and saves whole as a video.
+TEST_P(EditingRoadUiScriptTest, ClipProjectReopensOnItsClip)
+{
+    auto clip = addClip("clip.mp4", 20);
+    run(testing_support::roads::editPhotoTool(), "picker");
+    auto canvas = canvasAfter(testing_support::roads::addPicked(pickerCell(clip))
+            + "wait 0.5\nexpect #btnShare\n"
+              "tap #tool_Text\nwait 0.4\ntap #btnAddHeading\nwait 0.4\ntype \"Clip time\"\ntap #btnOk\nwait 0.4\n"
+              "tap #btnEditBack\nwait 0.5\nscreenshot 70-clip",
+        "clip");
+    ASSERT_TRUE(canvas);
+    ASSERT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
+    run("tap #btnBack\nsettle\nwait 1.0\nscreenshot 71-back\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8\n"
+        "screenshot 72-projects",
+        "save");
+    ASSERT_FALSE(editor());
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 73-clip-reopened", "reopen");
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(LMEditorView::current()->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
+    run("tap #btnShare\nwait 3\nscreenshot 74-save-screen\nexpect #btnSaveVideo\ntap #btnSaveVideo", "share");
+    waitForSaved(1);
+    auto movie = av::Asset::open(onlySaved(".mp4"));
+    ASSERT_TRUE(movie.hasValue());
+    EXPECT_NEAR(movie.value()->duration().seconds(), 2.0, 0.15) << "the whole clip";
+}
+
+// A project begun from a GIF in the library, with a heading, opens again on the same GIF, saved whole as a GIF.
+TEST_P(EditingRoadUiScriptTest, GifProjectReopensOnItsGif)
+{
+    auto bytes = gif_media_test::gifWithDelays({ 80, 60 }, std::vector<double>(12, 0.1));
+    auto gif = base::Paths::photos() / "dance.gif";
+    ASSERT_TRUE(base::writeFile(gif, { reinterpret_cast<const char*>(bytes.data()), bytes.size() }).hasValue());
+    inputs.insert(gif);
+    run(testing_support::roads::editPhotoTool(), "picker");
+    run(testing_support::roads::addPicked(pickerCell(gif)) + "wait 0.5\nsettle\nwait 0.8\nscreenshot 80-gif-picked",
+        "gif");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto source = canvas->inputs().editSourceType;
+    run("expect #btnShare\ntap #tool_Text\nwait 0.4\ntap #btnAddHeading\nwait 0.4\ntype \"Gif time\"\ntap #btnOk\n"
+        "wait 0.4\ntap #btnEditBack\nwait 0.5\nscreenshot 81-gif",
+        "text");
+    run("tap #btnBack\nsettle\nwait 1.0\nscreenshot 82-back\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait "
+        "0.8\n",
+        "save");
+    ASSERT_FALSE(editor());
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 83-gif-reopened", "reopen");
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(LMEditorView::current()->inputs().editSourceType, source);
+    run("tap #btnShare\nwait 3\nscreenshot 84-save-screen\nexpect #btnSaveGIF\ntap #btnSaveGIF", "share");
+    waitForSaved(1);
+    EXPECT_EQ(onlySavedGifFrames(), 12u) << "every frame of the GIF";
+}
+
+// A heading locked and an image copied from the object menu, its copy locked, come back through the projects
+// tab as three objects, locked as they were, where they were.
+TEST_P(EditingRoadUiScriptTest, CopiedAndLockedObjectsKeptThroughReopen)
+{
+    auto image = blankCanvasWithImage();
+    ASSERT_TRUE(image);
+    run("drag " + at(host->centerOf(*image))
+            + " by -90 -110\nwait 0.5\ntap #btnApply\nwait 0.3\ntap #tool_Text\n"
+              "wait 0.4\ntap #btnAddHeading\nwait 0.4\ntype \"Keep me\"\ntap #btnOk\nwait 0.4\ntap #btnEditBack\nwait "
+              "0.5",
+        "text");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas && canvas->objects().arrayObjects().size() == 2u);
+    auto text = canvas->objects().arrayObjects()[1];
+    run("longpress " + at(host->centerOf(*text)) + "\nwait 0.5\ntap \"Lock\"\nwait 0.5\ntap \"Done\"\nwait 0.5",
+        "lock text");
+    ASSERT_TRUE(std::static_pointer_cast<LMObjectView>(text)->isLocked());
+    auto& objects = canvas->objects().arrayObjects();
+    run("longpress " + at(host->centerOf(*image)) + "\nwait 0.5\ntap \"Copy\"\nwait 0.5\nscreenshot 90-copied", "copy");
+    ASSERT_EQ(objects.size(), 3u);
+    auto copy = objects.back();
+    run("longpress " + at(host->centerOf(*copy)) + "\nwait 0.5\ntap \"Lock\"\nwait 0.5\ntap \"Done\"\nwait 0.5",
+        "lock copy");
+    ASSERT_TRUE(std::static_pointer_cast<LMObjectView>(copy)->isLocked());
+    run("screenshot 91-copies", "shown");
+    auto state = [] {
+        std::vector<std::pair<gfx::Point, bool>> seen;
+        for (const auto& view : LMEditorView::current()->imgView()->subviews()) {
+            if (auto* object = dynamic_cast<LMObjectView*>(view.get()))
+                seen.emplace_back(object->center(), object->isLocked());
+        }
+        return seen;
+    };
+    auto made = state();
+    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    ASSERT_FALSE(editor());
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 92-copies-reopened", "reopen");
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(state(), made);
+    // Undo offers only what was done since the reopening.
+    auto* screen = editor();
+    EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+    auto reopenedImage = LMEditorView::current()->objects().arrayObjects().front();
+    run("drag " + at(host->centerOf(*reopenedImage))
+            + " by 0 60\nwait 0.5\ntap #btnUndo\n"
+              "wait 0.5\nscreenshot 93-undone-after-reopen",
+        "undo");
+    EXPECT_EQ(state(), made);
+    EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, EditingRoadUiScriptTest, ::testing::Values("iphone", "ipad"));
 
 } // namespace
