@@ -87,7 +87,7 @@ void LMEffectView::restoreImageSettings(const base::Json& record, bool isLocalPr
                 continue;
             // Every stored key is selected, even at its base value: the writer stores selected items only,
             // so a reread document writes and renders the same.
-            item->value = shell::AppUtils::floatValue(number);
+            item->setStoredValue(shell::AppUtils::floatValue(number));
             item->selected = true;
             if (*item->type == LM_ADJUST_TYPE::_OPACITY && m_imageView)
                 m_imageView->setAlpha(item->value);

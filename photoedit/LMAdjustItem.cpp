@@ -1,5 +1,6 @@
 #include "photoedit/LMAdjustItem.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -66,6 +67,12 @@ LMAdjustItem::LMAdjustItem(std::optional<LM_ADJUST_TYPE> type, std::string_view 
     , maxValue(maxValue)
     , step(step)
 {
+}
+
+void LMAdjustItem::setStoredValue(double stored)
+{
+    value = std::isfinite(stored) ? std::clamp(stored, std::min(minValue, maxValue), std::max(minValue, maxValue))
+                                  : baseValue;
 }
 
 std::vector<Ref<LMAdjustItem>> LMAdjustItem::defaultList()

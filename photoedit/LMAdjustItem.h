@@ -49,6 +49,11 @@ public:
     double step { 0 };
     bool selected { false };
 
+    // A value read from a stored design, held to the slider's range: a value the panel cannot set is one it
+    // cannot show either, and a huge blur would cost seconds a frame. Anything but a finite number reads as the
+    // base value.
+    void setStoredValue(double stored);
+
     // The eleven panel items in panel order, new items on every call.
     static std::vector<Ref<LMAdjustItem>> defaultList();
 

@@ -425,7 +425,7 @@ void LMPhotoEffectChain::restoreImageSettings(const base::Json& document, bool i
             if (!entry)
                 continue;
             // Every stored key counts, at its base value too: the item was chosen, so a reload renders it.
-            item->value = static_cast<double>(shell::AppUtils::floatValue(entry));
+            item->setStoredValue(static_cast<double>(shell::AppUtils::floatValue(entry)));
             item->selected = true;
             if (*item->type == LM_ADJUST_TYPE::_OPACITY && m_host)
                 m_host->setPhotoViewAlpha(item->value);

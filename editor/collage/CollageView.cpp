@@ -245,7 +245,7 @@ void CollageView::layoutCells()
     // of the first pass (possible only if the passes disagree) makes none.
     size_t cellIndex = 0;
     bool madeCells = false;
-    for (size_t i = 0; i < outlines.size() && i < frames.size(); ++i) {
+    for (size_t i = 0; i < outlines.size() && i < frames.size() && cellIndex < kMaximumCells; ++i) {
         auto& outline = outlines[i];
         if (!outline.isShape)
             continue;

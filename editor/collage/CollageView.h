@@ -39,6 +39,9 @@ public:
 
     // Shapes narrower or lower than this after fitting take no cell.
     static constexpr double kMinimumCellSide = 15;
+    // A layout takes at most this many cells, in layout order; the shapes past them take none. Each cell is
+    // drawn with its own mask on every frame, and a stored layout of thousands of shapes took minutes to open.
+    static constexpr std::size_t kMaximumCells = 100;
 
     // The cells in layout order (a cell's tag is its index).
     const std::vector<Ref<MaskView>>& arrayMaskViews() const { return m_arrayMaskViews; }

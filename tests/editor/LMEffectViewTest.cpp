@@ -387,6 +387,18 @@ TEST(LMEffectViewTest, ReadingSettingsSelectsEveryStoredKeyAndRestoresTheStrengt
     EXPECT_EQ((*stored)["Name"], "Test") << "other keys ride along";
 }
 
+TEST(LMEffectViewTest, StoredAdjustmentsAreHeldToTheSliderRange)
+{
+    CanvasScene scene;
+    auto object = scene.addImageObject({ 0, 0, 100, 100 });
+    object->restoreImageSettings(
+        { { "imageSettings", { { "blur", 1e9 }, { "hue", -1e9 }, { "saturation", 1e300 } } } }, true);
+    EXPECT_EQ(adjustItem(*object, LM_ADJUST_TYPE::_BLUR).value, 20) << "a blur of 1e9 cost seconds a frame";
+    EXPECT_EQ(adjustItem(*object, LM_ADJUST_TYPE::_HUE).value, 0);
+    EXPECT_EQ(adjustItem(*object, LM_ADJUST_TYPE::_SATURATION).value, 1) << "past a float reads as the base value";
+    EXPECT_TRUE(adjustItem(*object, LM_ADJUST_TYPE::_SATURATION).selected);
+}
+
 TEST(LMEffectViewTest, EffectUndoRecordsApplyBothWays)
 {
     CanvasScene scene;

@@ -430,6 +430,36 @@ TEST_F(LMPhotoEffectChainTest, RestoringSelectsEveryStoredKeyAndDecodesWebDocume
         EXPECT_FALSE(candidate->selected);
 }
 
+// A stored design may hold any number; the chain runs what the panel's sliders can set. A blur of 1e9 took
+// seconds a frame on a large photo.
+TEST_F(LMPhotoEffectChainTest, StoredAdjustmentsAreHeldToTheSliderRange)
+{
+    struct Case {
+        const char* name;
+        LM_ADJUST_TYPE type;
+        double stored;
+        double expected;
+    };
+    const Case cases[] = {
+        { "a huge blur", LM_ADJUST_TYPE::_BLUR, 1e9, 20 },
+        { "a negative blur", LM_ADJUST_TYPE::_BLUR, -1e9, 0 },
+        { "a huge sharpen", LM_ADJUST_TYPE::_SHARPEN, 1e9, 4 },
+        { "a huge soften", LM_ADJUST_TYPE::_SOFTEN, 1e9, 8 },
+        { "a temperature far below", LM_ADJUST_TYPE::_TEMPERATURE, -1e9, 1000 },
+        { "an opacity above one", LM_ADJUST_TYPE::_OPACITY, 1e9, 1 },
+        { "past a float reads as the base value", LM_ADJUST_TYPE::_CONTRAST, 1e300, 1 },
+        { "within the range stays", LM_ADJUST_TYPE::_BLUR, 7.5, 7.5 },
+    };
+    showPhoto();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto restored = LMPhotoEffectChain::create(&host, &textures.loader());
+        restored->restoreImageSettings({ { "imageSettings", { { std::string(rawValue(c.type)), c.stored } } } }, true);
+        EXPECT_TRUE(item(*restored, c.type).selected);
+        EXPECT_EQ(c.expected, item(*restored, c.type).value);
+    }
+}
+
 TEST_F(LMPhotoEffectChainTest, ExportRendersTheFullResolutionPhotoThenPreviewsTheDisplayCopy)
 {
     chain->setDisplayContainer({ 40, 30 }, 1);

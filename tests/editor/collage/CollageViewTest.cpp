@@ -111,7 +111,7 @@ TEST(CollageViewTest, CellFramesFollowTheLayoutFittedByItsLongerSide)
     }
 }
 
-TEST(CollageViewTest, SmallShapesTakeNoCellAndZeroSidedLayoutsAreNoLayout)
+TEST(CollageViewTest, SmallShapesAndShapesPastTheMostCellsTakeNoneAndZeroSidedLayoutsAreNoLayout)
 {
     // 10 x 100 in a 100-high document fitted to 149 high: 14.9 wide, no cell; fitted to 150: 15, a cell.
     const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><g>"
@@ -124,6 +124,18 @@ TEST(CollageViewTest, SmallShapesTakeNoCellAndZeroSidedLayoutsAreNoLayout)
         ASSERT_TRUE(collage->setLayoutData(svg));
         collage->layoutIfNeeded();
         EXPECT_EQ(collage->arrayMaskViews().size(), cells);
+    }
+    {
+        // Overlapping shapes each take a cell of the whole view; a stored layout of thousands took minutes to open.
+        std::string many = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><g>";
+        for (size_t i = 0; i < CollageView::kMaximumCells + 50; ++i)
+            many += "<rect x='0' y='0' width='100' height='100'/>";
+        many += "</g></svg>";
+        ui::testing::ManualMainLoop loop;
+        auto collage = CollageView::create({ 0, 0, 300, 300 });
+        ASSERT_TRUE(collage->setLayoutData(many));
+        collage->layoutIfNeeded();
+        EXPECT_EQ(collage->arrayMaskViews().size(), CollageView::kMaximumCells);
     }
     ui::testing::ManualMainLoop loop;
     auto collage = CollageView::create({ 0, 0, 300, 300 });
