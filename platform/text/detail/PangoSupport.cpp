@@ -44,7 +44,8 @@ FontDescriptionPtr fontDescription(const Font& font)
     pango_font_description_set_family(description.get(), pinnedFamilyName(font.fontName()).c_str());
     pango_font_description_set_weight(description.get(), static_cast<PangoWeight>(font.face().weight()));
     pango_font_description_set_style(description.get(), font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(description.get(), font.pointSize() * PANGO_SCALE);
+    // Pango refuses a negative size and keeps a default one; a font of no size draws nothing.
+    pango_font_description_set_absolute_size(description.get(), std::max(0.0, font.pointSize()) * PANGO_SCALE);
     return description;
 }
 

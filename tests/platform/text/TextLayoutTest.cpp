@@ -99,6 +99,16 @@ namespace {
         }
     }
 
+    TEST(TextLayoutTest, AFontOfNoSizeOrLessTakesNoRoom)
+    {
+        // A stored design may give a text a negative size: it draws nothing rather than text of some other size.
+        for (double size : { 0.0, -10.0, -1e5 }) {
+            SCOPED_TRACE(size);
+            auto rect = TextLayout::boundingRect(testString("HIox", {}, size), { kUnlimited, kUnlimited });
+            EXPECT_EQ(rect.width(), 0);
+        }
+    }
+
     TEST(TextLayoutTest, WidthsAreExactMultiplesOfTheAdvances)
     {
         // Widths rounded up to whole points must not gain a point from summed rounding.
