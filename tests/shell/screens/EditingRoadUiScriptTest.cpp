@@ -9,6 +9,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "gpu/LMGpuScreenView.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
 #include "platform/base/Bundle.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/screens/LMProjectCell.h"
 #include "projects/store/LMProjectManager.h"
+#include "text/LMTextObjectView.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/ViewById.h"
 
@@ -250,6 +252,51 @@ TEST_P(EditingRoadUiScriptTest, ASquareDesignAndItsFrameKeptByTheirProjectWherev
 
 // Unlock on a locked image's panel leaves the panel open on the unlocked image; Done closes it, and choosing the
 // image again opens its own editor.
+// Opacity set from the panels a person uses is kept by the project: a heading's Opacity slider and an image's
+// ADJUST opacity item come back on the canvas opened again from the projects tab.
+TEST_P(EditingRoadUiScriptTest, OpacityOfAHeadingAndAnImageKeptThroughReopen)
+{
+    auto image = blankCanvasWithImage();
+    ASSERT_TRUE(image);
+    // A slider's thumb starts at its right end (full opacity); dragged a third of the way back.
+    auto dragThumbLeft = [&](const char* slider) {
+        auto* view = host->findView(std::string("#") + slider);
+        EXPECT_TRUE(view) << slider;
+        if (!view)
+            return std::string();
+        auto centre = host->centerOf(*view);
+        double half = view->bounds().width() / 2;
+        return "drag " + at({ centre.x + half - 4, centre.y }) + " to " + at({ centre.x, centre.y }) + " 0.4\nwait 0.5\n";
+    };
+    run("tap \"ADJUST\"\nwait 0.3\ntap #adjust2\nwait 0.5\n", "adjust");
+    run(dragThumbLeft("adjustSlider") + "tap #btnApply\nwait 0.5\n", "adjust");
+    run("tap #tool_Text\nwait 0.4\ntap #btnAddHeading\nwait 0.4\ntype \"Faded\"\ntap #btnOk\nwait 0.5\n", "heading");
+    run(dragThumbLeft("opacitySlider") + "screenshot 66-opacity-set\ntap #btnEditBack\nwait 0.5\n", "heading");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto objects = canvas->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    auto text = std::dynamic_pointer_cast<LMTextObjectView>(objects.back());
+    ASSERT_TRUE(text);
+    double textAlpha = text->opacity(), adjustAlpha = image->imageView()->alpha();
+    EXPECT_LT(textAlpha, 0.9);
+    EXPECT_LT(adjustAlpha, 0.9);
+    run("screenshot 66-opacity-before\ntap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8",
+        "save");
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 67-opacity-reopened", "reopen");
+    canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    objects = canvas->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    auto reopenedImage = std::dynamic_pointer_cast<LMImageObjectView>(objects.front());
+    auto reopenedText = std::dynamic_pointer_cast<LMTextObjectView>(objects.back());
+    ASSERT_TRUE(reopenedImage && reopenedText);
+    EXPECT_NEAR(reopenedText->opacity(), textAlpha, 0.01) << "the heading's opacity";
+    EXPECT_NEAR(reopenedImage->imageView()->alpha(), adjustAlpha, 0.01) << "the image's ADJUST opacity";
+}
+
 TEST_P(EditingRoadUiScriptTest, UnlockKeepsTheLockedObjectsPanelOpen)
 {
     auto image = blankCanvasWithImage();
