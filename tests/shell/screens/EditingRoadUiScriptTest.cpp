@@ -297,6 +297,65 @@ TEST_P(EditingRoadUiScriptTest, OpacityOfAHeadingAndAnImageKeptThroughReopen)
     EXPECT_NEAR(reopenedImage->imageView()->alpha(), adjustAlpha, 0.01) << "the image's ADJUST opacity";
 }
 
+// A speech bubble's words, its text and bubble colours and its flip come back on the canvas opened again from the
+// projects tab.
+TEST_P(EditingRoadUiScriptTest, ASpeechBubbleKeptThroughReopen)
+{
+    run(blankSquareCanvas() + R"(
+tap #tool_Text
+wait 1.0
+tap #templateCell1
+wait 1.0
+tap #btnBubbleThought
+wait 0.5
+type "Hello there"
+tap #btnOk
+wait 1.0
+screenshot 68-bubble-added
+tap #btnTextColor
+wait 0.5
+)",
+        "bubble");
+    run("tap " + colourSwatch() + "\nwait 0.4\nscreenshot 68-text-colour\ntap #btnApply\nwait 0.5\ntap #btnBubbleColor\nwait 0.5\n", "text colour");
+    // Another swatch of the row for the bubble, so the words stand out on it.
+    auto* swatches = host->findView("#colorsCollectionView");
+    ASSERT_TRUE(swatches);
+    auto origin = swatches->convertPointToView({ 0, 0 }, nullptr);
+    run("tap " + at({ origin.x + 157, origin.y + 37 }) + "\nwait 0.4\ntap #btnApply\nwait 0.5\ntap #btnFlipHorizontal\nwait 0.5\n"
+        "screenshot 68-bubble-edited\ntap #btnDone\nwait 0.5\nscreenshot 68-bubble-before",
+        "bubble colour");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto objects = canvas->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    auto bubble = std::dynamic_pointer_cast<LMTextObjectView>(objects.back());
+    ASSERT_TRUE(bubble);
+    auto text = bubble->text();
+    auto fill = bubble->fillColor();
+    auto colour = bubble->bubbleColor();
+    auto type = bubble->bubbleType();
+    EXPECT_TRUE(bubble->isFlipHorizontal());
+    ASSERT_TRUE(fill && colour);
+    EXPECT_NE(*fill, *colour);
+    EXPECT_NE(*colour, gfx::Color::white()) << "the bubble is no longer white";
+    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8",
+        "save");
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 69-bubble-reopened", "reopen");
+    canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    objects = canvas->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    auto reopened = std::dynamic_pointer_cast<LMTextObjectView>(objects.back());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->text(), text);
+    EXPECT_EQ(reopened->fillColor(), fill);
+    EXPECT_EQ(reopened->bubbleColor(), colour);
+    EXPECT_EQ(reopened->bubbleType(), type);
+    EXPECT_TRUE(reopened->isFlipHorizontal());
+}
+
 TEST_P(EditingRoadUiScriptTest, UnlockKeepsTheLockedObjectsPanelOpen)
 {
     auto image = blankCanvasWithImage();
