@@ -9,9 +9,9 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
-#include "gpu/LMGpuScreenView.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
+#include "gpu/LMGpuScreenView.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Url.h"
@@ -21,9 +21,9 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/screens/LMProjectCell.h"
 #include "projects/store/LMProjectManager.h"
-#include "text/LMTextObjectView.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/ViewById.h"
+#include "text/LMTextObjectView.h"
 
 namespace {
 
@@ -266,7 +266,8 @@ TEST_P(EditingRoadUiScriptTest, OpacityOfAHeadingAndAnImageKeptThroughReopen)
             return std::string();
         auto centre = host->centerOf(*view);
         double half = view->bounds().width() / 2;
-        return "drag " + at({ centre.x + half - 4, centre.y }) + " to " + at({ centre.x, centre.y }) + " 0.4\nwait 0.5\n";
+        return "drag " + at({ centre.x + half - 4, centre.y }) + " to " + at({ centre.x, centre.y })
+            + " 0.4\nwait 0.5\n";
     };
     run("tap \"ADJUST\"\nwait 0.3\ntap #adjust2\nwait 0.5\n", "adjust");
     run(dragThumbLeft("adjustSlider") + "tap #btnApply\nwait 0.5\n", "adjust");
@@ -281,7 +282,8 @@ TEST_P(EditingRoadUiScriptTest, OpacityOfAHeadingAndAnImageKeptThroughReopen)
     double textAlpha = text->opacity(), adjustAlpha = image->imageView()->alpha();
     EXPECT_LT(textAlpha, 0.9);
     EXPECT_LT(adjustAlpha, 0.9);
-    run("screenshot 66-opacity-before\ntap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8",
+    run("screenshot 66-opacity-before\ntap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap "
+        "#viewTabProjects\nwait 0.8",
         "save");
     auto* cell = firstProjectCell();
     ASSERT_TRUE(cell);
@@ -316,13 +318,16 @@ tap #btnTextColor
 wait 0.5
 )",
         "bubble");
-    run("tap " + colourSwatch() + "\nwait 0.4\nscreenshot 68-text-colour\ntap #btnApply\nwait 0.5\ntap #btnBubbleColor\nwait 0.5\n", "text colour");
+    run("tap " + colourSwatch()
+            + "\nwait 0.4\nscreenshot 68-text-colour\ntap #btnApply\nwait 0.5\ntap #btnBubbleColor\nwait 0.5\n",
+        "text colour");
     // Another swatch of the row for the bubble, so the words stand out on it.
     auto* swatches = host->findView("#colorsCollectionView");
     ASSERT_TRUE(swatches);
     auto origin = swatches->convertPointToView({ 0, 0 }, nullptr);
-    run("tap " + at({ origin.x + 157, origin.y + 37 }) + "\nwait 0.4\ntap #btnApply\nwait 0.5\ntap #btnFlipHorizontal\nwait 0.5\n"
-        "screenshot 68-bubble-edited\ntap #btnDone\nwait 0.5\nscreenshot 68-bubble-before",
+    run("tap " + at({ origin.x + 157, origin.y + 37 })
+            + "\nwait 0.4\ntap #btnApply\nwait 0.5\ntap #btnFlipHorizontal\nwait 0.5\n"
+              "screenshot 68-bubble-edited\ntap #btnDone\nwait 0.5\nscreenshot 68-bubble-before",
         "bubble colour");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
@@ -338,8 +343,7 @@ wait 0.5
     ASSERT_TRUE(fill && colour);
     EXPECT_NE(*fill, *colour);
     EXPECT_NE(*colour, gfx::Color::white()) << "the bubble is no longer white";
-    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8",
-        "save");
+    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
     auto* cell = firstProjectCell();
     ASSERT_TRUE(cell);
     run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 69-bubble-reopened", "reopen");
