@@ -4,6 +4,7 @@
 // service out of reach; on this computer with a stand-in model, whose load the screens before the chooser begin; and
 // the saved cut-out grid with a deletion. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set.
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Session.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
@@ -197,6 +200,67 @@ TEST_P(CutoutUiScriptTest, OnDeviceAutomaticCutoutToASavedPng)
     EXPECT_EQ(stored.value()->pixelAt(150, 200).a, 0) << "the store keeps the transparency";
     run("screenshot 85-on-device-cutout", "on-device");
     EXPECT_EQ(service.requestCount(), 0u);
+}
+
+// A cut-out placed from the Cutouts tool is kept by its project: back to the start saves it, the projects tab
+// opens it again with the same transparent picture, and the PNG shared from the reopened canvas is the one shared
+// before.
+TEST_P(CutoutUiScriptTest, OnDeviceCutoutKeptByItsProjectThroughReopen)
+{
+    auto model = cutout::SubjectLifter::shared().installModelPathForTesting(
+        testing_support::fixturePath("cutout/subject-model.onnx"));
+    install(base::Json::object());
+    auto photo = addPhoto("banded.png", 300, 400);
+    openChooser(photo, "kept-cutout");
+    runAuto("kept-cutout");
+    ASSERT_TRUE(loop.runUntil([&] { return savedCutouts().size() == 1; }, 60));
+    run("tap \"Done\"\nwait 0.5\nscreenshot 88-cutout-placed", "placed");
+    auto before = shareAndSavePicture("before");
+    ASSERT_TRUE(before);
+    // From the save screen to the editor, the canvas's size and the start, which says the project is saved.
+    run(R"(
+wait 1.0
+tap #btnBack
+wait 1.0
+tap #btnBack
+settle
+wait 1.0
+tap #btnBack
+settle
+wait 1.0
+expect "Auto-saved"
+tap "Got it"
+wait 0.5
+tap #viewTabProjects
+wait 0.8
+)",
+        "save");
+    ASSERT_FALSE(editor());
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+    auto* cell = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
+    ASSERT_TRUE(cell);
+    auto canvas = canvasAfter(
+        "tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 89-cutout-reopened", "reopen");
+    ASSERT_TRUE(canvas);
+    auto placed = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
+    ASSERT_TRUE(placed && placed->image());
+    EXPECT_EQ(placed->image()->pixelAt(150, 200).a, 0) << "the band stays cut out";
+    EXPECT_EQ(placed->image()->pixelAt(150, 40).a, 255);
+    for (const auto& saved : savedFiles({ ".png" }))
+        std::filesystem::remove(saved);
+    auto after = shareAndSavePicture("after");
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->pixelSize(), before->pixelSize());
+    size_t differing = 0;
+    for (int y = 0; y < before->pixelSize().height; y += 4) {
+        for (int x = 0; x < before->pixelSize().width; x += 4) {
+            auto a = before->pixelAt(x, y);
+            auto b = after->pixelAt(x, y);
+            differing += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8
+                || std::abs(a.a - b.a) > 8;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "the PNG shared after reopening is the one shared before";
 }
 
 // The model starts loading a tap or two before the method chooser, on each road from the home to it: the Background

@@ -2,8 +2,8 @@
 // undone and redone from the header; a saved project opened again from the projects tab by its thumbnail and
 // by its sheet's "Open"; an image's effect and a canvas's design kept by their project wherever the app lies; a
 // template photo slot's effect shown again when its project opens; a locked image unlocked from its panel;
-// pictures restacked, objects copied and locked, and projects begun from a clip or a GIF, each kept through a
-// reopening, on a phone and a pad.
+// opacity, a speech bubble and pictures restacked, objects copied and locked, and projects begun from a clip or a
+// GIF, each kept through a reopening, on a phone and a pad.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
+#include "gpu/LMGpuScreenView.h"
 #include "platform/av/Asset.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
@@ -39,6 +40,7 @@
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/GifMediaTestSupport.h"
 #include "tests/support/ViewById.h"
+#include "text/LMTextObjectView.h"
 
 namespace {
 
@@ -313,8 +315,113 @@ TEST_P(EditingRoadUiScriptTest, ASquareDesignAndItsFrameKeptByTheirProjectWherev
     }
 }
 
-// Unlock on a locked image's panel leaves the panel open on the unlocked image; Done closes it, and choosing the
-// image again opens its own editor.
+// Opacity set from the panels a person uses is kept by the project: a heading's Opacity slider and an image's
+// ADJUST opacity item come back on the canvas opened again from the projects tab.
+TEST_P(EditingRoadUiScriptTest, OpacityOfAHeadingAndAnImageKeptThroughReopen)
+{
+    auto image = blankCanvasWithImage();
+    ASSERT_TRUE(image);
+    // A slider's thumb starts at its right end (full opacity); dragged a third of the way back.
+    auto dragThumbLeft = [&](const char* slider) {
+        auto* view = host->findView(std::string("#") + slider);
+        EXPECT_TRUE(view) << slider;
+        if (!view)
+            return std::string();
+        auto centre = host->centerOf(*view);
+        double half = view->bounds().width() / 2;
+        return "drag " + at({ centre.x + half - 4, centre.y }) + " to " + at({ centre.x, centre.y })
+            + " 0.4\nwait 0.5\n";
+    };
+    run("tap \"ADJUST\"\nwait 0.3\ntap #adjust2\nwait 0.5\n", "adjust");
+    run(dragThumbLeft("adjustSlider") + "tap #btnApply\nwait 0.5\n", "adjust");
+    run("tap #tool_Text\nwait 0.4\ntap #btnAddHeading\nwait 0.4\ntype \"Faded\"\ntap #btnOk\nwait 0.5\n", "heading");
+    run(dragThumbLeft("opacitySlider") + "screenshot 66-opacity-set\ntap #btnEditBack\nwait 0.5\n", "heading");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto objects = canvas->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    auto text = std::dynamic_pointer_cast<LMTextObjectView>(objects.back());
+    ASSERT_TRUE(text);
+    double textAlpha = text->opacity(), adjustAlpha = image->imageView()->alpha();
+    EXPECT_LT(textAlpha, 0.9);
+    EXPECT_LT(adjustAlpha, 0.9);
+    run("screenshot 66-opacity-before\ntap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap "
+        "#viewTabProjects\nwait 0.8",
+        "save");
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 67-opacity-reopened", "reopen");
+    canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    objects = canvas->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    auto reopenedImage = std::dynamic_pointer_cast<LMImageObjectView>(objects.front());
+    auto reopenedText = std::dynamic_pointer_cast<LMTextObjectView>(objects.back());
+    ASSERT_TRUE(reopenedImage && reopenedText);
+    EXPECT_NEAR(reopenedText->opacity(), textAlpha, 0.01) << "the heading's opacity";
+    EXPECT_NEAR(reopenedImage->imageView()->alpha(), adjustAlpha, 0.01) << "the image's ADJUST opacity";
+}
+
+// A speech bubble's words, its text and bubble colours and its flip come back on the canvas opened again from the
+// projects tab.
+TEST_P(EditingRoadUiScriptTest, ASpeechBubbleKeptThroughReopen)
+{
+    run(blankSquareCanvas() + R"(
+tap #tool_Text
+wait 1.0
+tap #templateCell1
+wait 1.0
+tap #btnBubbleThought
+wait 0.5
+type "Hello there"
+tap #btnOk
+wait 1.0
+screenshot 68-bubble-added
+tap #btnTextColor
+wait 0.5
+)",
+        "bubble");
+    run("tap " + colourSwatch()
+            + "\nwait 0.4\nscreenshot 68-text-colour\ntap #btnApply\nwait 0.5\ntap #btnBubbleColor\nwait 0.5\n",
+        "text colour");
+    // Another swatch for the bubble, so the words stand out on it.
+    auto* swatches = dynamic_cast<ui::CollectionView*>(host->findView("#colorsCollectionView"));
+    ASSERT_TRUE(swatches);
+    run("tap " + at(itemCentre(*swatches, 6))
+            + "\nwait 0.4\ntap #btnApply\nwait 0.5\ntap #btnFlipHorizontal\nwait 0.5\n"
+              "screenshot 68-bubble-edited\ntap #btnDone\nwait 0.5\nscreenshot 68-bubble-before",
+        "bubble colour");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto objects = canvas->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    auto bubble = std::dynamic_pointer_cast<LMTextObjectView>(objects.back());
+    ASSERT_TRUE(bubble);
+    auto text = bubble->text();
+    auto fill = bubble->fillColor();
+    auto colour = bubble->bubbleColor();
+    auto type = bubble->bubbleType();
+    EXPECT_TRUE(bubble->isFlipHorizontal());
+    ASSERT_TRUE(fill && colour);
+    EXPECT_NE(*fill, *colour);
+    EXPECT_NE(*colour, gfx::Color::white()) << "the bubble is no longer white";
+    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    auto* cell = firstProjectCell();
+    ASSERT_TRUE(cell);
+    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 69-bubble-reopened", "reopen");
+    canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    objects = canvas->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    auto reopened = std::dynamic_pointer_cast<LMTextObjectView>(objects.back());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->text(), text);
+    EXPECT_EQ(reopened->fillColor(), fill);
+    EXPECT_EQ(reopened->bubbleColor(), colour);
+    EXPECT_EQ(reopened->bubbleType(), type);
+    EXPECT_TRUE(reopened->isFlipHorizontal());
+}
+
 // A template's photo slot turned Noir keeps the effect when its project opens again from the projects tab: the slot
 // shows grey as it did, not its colour photo. Before, the effect was read after the photo had built its look, so
 // the reopened slot showed (and exported) the photo without it, while the document still named the effect.
@@ -350,6 +457,8 @@ TEST_P(EditingRoadUiScriptTest, ATemplatePhotoSlotsEffectShownAgainWhenItsProjec
     EXPECT_LT(colourfulnessOf(*reopened), 8) << "the reopened slot shows its effect";
 }
 
+// Unlock on a locked image's panel leaves the panel open on the unlocked image; Done closes it, and choosing the
+// image again opens its own editor.
 TEST_P(EditingRoadUiScriptTest, UnlockKeepsTheLockedObjectsPanelOpen)
 {
     auto image = blankCanvasWithImage();

@@ -159,6 +159,65 @@ TEST_P(PhotoChooserUiScriptTest, ASavedVideoCanvasLeavesNoTemporaryVideosBehind)
     waitForSaved(2);
 }
 
+// A clip's trim and its sound are kept by its project: opened again from the projects tab, the canvas holds the
+// trimmed clip with its sound, and the MP4 saved from it lasts as long as the trim and has a sound track.
+TEST_P(PhotoChooserUiScriptTest, ATrimmedClipKeepsItsTrimAndSoundThroughReopen)
+{
+    auto clip = base::Paths::photos() / "tone.mp4";
+    av::testing::ClipSpec spec;
+    spec.size = { 320, 240 };
+    spec.frameCount = 30;
+    spec.framesPerSecond = 10;
+    spec.audioSeconds = 3;
+    ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
+    inputs.insert(clip);
+    run(testing_support::roads::editPhotoTool() + "tap #viewVideos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(clip)) + "wait 0.5\nexpect #trimmerView\n", "pick");
+    auto* trim = shownScreen<LMVideoTrimVC>();
+    ASSERT_TRUE(trim);
+    testing_support::viewById<kit::VideoTrimmerView>(trim->view(), "trimmerView").setRange(0.5, 2.0);
+    ASSERT_TRUE(canvasAfter("tap #btnDone\nwait 2\nexpect #btnShare\nscreenshot 46-trimmed", "trim"));
+    // A heading makes it a project; Back stores it.
+    run(R"(
+tap #tool_Text
+wait 0.4
+tap #btnAddHeading
+wait 0.4
+type "Tone"
+tap #btnOk
+wait 0.5
+tap #btnEditBack
+wait 0.5
+screenshot 47-titled
+tap #btnBack
+settle
+wait 1.0
+tap "Got it"
+wait 0.5
+tap #viewTabProjects
+wait 0.8
+)",
+        "save");
+    ASSERT_FALSE(editor());
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+    auto* stored = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
+    ASSERT_TRUE(stored);
+    auto reopened
+        = canvasAfter("tap " + at(host->centerOf(*stored)) + "\nwait 1.5\nscreenshot 48-trimmed-reopened", "reopen");
+    ASSERT_TRUE(reopened && reopened->inputs().editVideoURL);
+    auto asset = av::Asset::open(*reopened->inputs().editVideoURL);
+    ASSERT_TRUE(asset.hasValue());
+    EXPECT_NEAR(asset.value()->duration().seconds(), 1.5, 0.15) << "the project's clip is the trimmed one";
+    EXPECT_TRUE(asset.value()->firstTrack(av::MediaType::Audio)) << "with its sound";
+    reopened = nullptr;
+    run(testing_support::roads::shareThenSave("#btnSaveVideo"), "share");
+    waitForSaved(1);
+    auto saved = av::Asset::open(onlySaved(".mp4"));
+    ASSERT_TRUE(saved.hasValue());
+    EXPECT_NEAR(saved.value()->duration().seconds(), 1.5, 0.15) << "the saved video lasts as long as the trim";
+    EXPECT_TRUE(saved.value()->firstTrack(av::MediaType::Audio)) << "the saved video has the clip's sound";
+}
+
 class CollageChooserUiScriptTest : public shell_ui_script_test::ChooserAppUiScriptTest {
 protected:
     // A new collage of the catalogue's four-cell layout, all its cells empty; null (and a failure) without one.
