@@ -95,6 +95,21 @@ protected:
         return grid ? dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 })) : nullptr;
     }
 
+    // Back, which stores the canvas, past the auto-saved popup to the projects tab.
+    static constexpr const char* kBackToProjects
+        = "tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8";
+
+    // Opens the newest stored project by its card and takes the screenshot; false when there is no card.
+    bool reopenNewest(const std::string& screenshot)
+    {
+        auto* cell = firstProjectCell();
+        EXPECT_TRUE(cell) << "the stored project's card";
+        if (!cell)
+            return false;
+        run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot " + screenshot, "reopen");
+        return true;
+    }
+
     // The home's row of the templates of that category.
     LMTemplateCategoryCell* templateRow(const std::string& category) const
     {
@@ -238,9 +253,7 @@ TEST_P(EditingRoadUiScriptTest, AnImagesEffectKeptByItsProjectWhereverTheAppLies
         SCOPED_TRACE(stored);
         (*effect)["basePath"] = stored;
         ASSERT_TRUE(base::writeFile(file, document.dump()).hasValue());
-        auto* cell = firstProjectCell();
-        ASSERT_TRUE(cell);
-        run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 60-noir-reopened", "reopen");
+        ASSERT_TRUE(reopenNewest("60-noir-reopened"));
         ASSERT_TRUE(editor());
         auto& objects = LMEditorView::current()->objects().arrayObjects();
         ASSERT_EQ(objects.size(), 1u);
@@ -265,7 +278,7 @@ TEST_P(EditingRoadUiScriptTest, ASquareDesignAndItsFrameKeptByTheirProjectWherev
     auto bundle = base::Bundle::mainResourcePath();
     auto border = base::Url::fileUrl(bundle / "content" / "borders" / "classic" / "img3.png").absoluteString();
     ASSERT_EQ(LMEditorView::current()->frameLayers().borderImageWebUrl(), border);
-    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    run(kBackToProjects, "save");
     ASSERT_FALSE(editor());
     auto file = onlyStoredDocument();
     ASSERT_FALSE(file.empty());
@@ -296,10 +309,7 @@ TEST_P(EditingRoadUiScriptTest, ASquareDesignAndItsFrameKeptByTheirProjectWherev
         design["item"]["basePath"] = form.basePath;
         borderSprite["webUrl"] = form.border;
         ASSERT_TRUE(base::writeFile(file, document.dump()).hasValue());
-        auto* cell = firstProjectCell();
-        ASSERT_TRUE(cell);
-        run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 64-square-reopened",
-            "reopen");
+        ASSERT_TRUE(reopenNewest("64-square-reopened"));
         ASSERT_TRUE(editor());
         auto& canvas = *LMEditorView::current();
         const auto& reopened = canvas.inputs().designItem;
@@ -345,12 +355,8 @@ TEST_P(EditingRoadUiScriptTest, OpacityOfAHeadingAndAnImageKeptThroughReopen)
     double textAlpha = text->opacity(), adjustAlpha = image->imageView()->alpha();
     EXPECT_LT(textAlpha, 0.9);
     EXPECT_LT(adjustAlpha, 0.9);
-    run("screenshot 66-opacity-before\ntap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap "
-        "#viewTabProjects\nwait 0.8",
-        "save");
-    auto* cell = firstProjectCell();
-    ASSERT_TRUE(cell);
-    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 67-opacity-reopened", "reopen");
+    run(std::string("screenshot 66-opacity-before\n") + kBackToProjects, "save");
+    ASSERT_TRUE(reopenNewest("67-opacity-reopened"));
     canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     objects = canvas->objects().arrayObjects();
@@ -405,10 +411,8 @@ wait 0.5
     ASSERT_TRUE(fill && colour);
     EXPECT_NE(*fill, *colour);
     EXPECT_NE(*colour, gfx::Color::white()) << "the bubble is no longer white";
-    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
-    auto* cell = firstProjectCell();
-    ASSERT_TRUE(cell);
-    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 69-bubble-reopened", "reopen");
+    run(kBackToProjects, "save");
+    ASSERT_TRUE(reopenNewest("69-bubble-reopened"));
     canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     objects = canvas->objects().arrayObjects();
@@ -444,7 +448,7 @@ TEST_P(EditingRoadUiScriptTest, ATemplatePhotoSlotsEffectShownAgainWhenItsProjec
     ASSERT_TRUE(slot->appliedEffect());
     ASSERT_LT(colourfulnessOf(*slot), 8) << "the slot shows grey";
 
-    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    run(kBackToProjects, "save");
     ASSERT_FALSE(editor());
     auto* cell = firstProjectCell();
     ASSERT_TRUE(cell);
@@ -544,12 +548,9 @@ TEST_P(EditingRoadUiScriptTest, RestackedPicturesKeepTheirOrderThroughReopen)
     auto restacked = stacking();
     ASSERT_EQ(restacked, (std::vector<gfx::Point> { placed[2], placed[1], placed[0] }));
 
-    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    run(kBackToProjects, "save");
     ASSERT_FALSE(editor());
-    auto* cell = firstProjectCell();
-    ASSERT_TRUE(cell);
-    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 67-restacked-reopened",
-        "reopen");
+    ASSERT_TRUE(reopenNewest("67-restacked-reopened"));
     ASSERT_TRUE(editor());
     EXPECT_EQ(stacking(), restacked) << "the reopened canvas stacks them as they were";
     auto picture = shareAndSavePicture("share");
@@ -580,9 +581,7 @@ TEST_P(EditingRoadUiScriptTest, ClipProjectReopensOnItsClip)
         "screenshot 72-projects",
         "save");
     ASSERT_FALSE(editor());
-    auto* cell = firstProjectCell();
-    ASSERT_TRUE(cell);
-    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 73-clip-reopened", "reopen");
+    ASSERT_TRUE(reopenNewest("73-clip-reopened"));
     ASSERT_TRUE(editor());
     EXPECT_EQ(LMEditorView::current()->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     run("tap #btnShare\nwait 3\nscreenshot 74-save-screen\nexpect #btnSaveVideo\ntap #btnSaveVideo", "share");
@@ -612,9 +611,7 @@ TEST_P(EditingRoadUiScriptTest, GifProjectReopensOnItsGif)
         "0.8\n",
         "save");
     ASSERT_FALSE(editor());
-    auto* cell = firstProjectCell();
-    ASSERT_TRUE(cell);
-    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 83-gif-reopened", "reopen");
+    ASSERT_TRUE(reopenNewest("83-gif-reopened"));
     ASSERT_TRUE(editor());
     EXPECT_EQ(LMEditorView::current()->inputs().editSourceType, source);
     run("tap #btnShare\nwait 3\nscreenshot 84-save-screen\nexpect #btnSaveGIF\ntap #btnSaveGIF", "share");
@@ -656,11 +653,9 @@ TEST_P(EditingRoadUiScriptTest, CopiedAndLockedObjectsKeptThroughReopen)
         return seen;
     };
     auto made = state();
-    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    run(kBackToProjects, "save");
     ASSERT_FALSE(editor());
-    auto* cell = firstProjectCell();
-    ASSERT_TRUE(cell);
-    run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 92-copies-reopened", "reopen");
+    ASSERT_TRUE(reopenNewest("92-copies-reopened"));
     ASSERT_TRUE(editor());
     EXPECT_EQ(state(), made);
     // Undo offers only what was done since the reopening.

@@ -45,6 +45,14 @@ protected:
         run("appearance light\nwait 0.3", "restore");
     }
 
+    // A fresh start page, built light, for the next case of a table.
+    void restartLight()
+    {
+        run("appearance light\nwait 0.3", "light");
+        closeApp();
+        openApp(GetParam());
+    }
+
     static std::string customSizeDialog()
     {
         return R"(
@@ -294,10 +302,7 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTheAppearanceChan
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != cases) {
-            // A fresh start page, built light.
-            run("appearance light\nwait 0.3", "light");
-            closeApp();
-            openApp(GetParam());
+            restartLight();
         }
         run(c.road, "open");
         if (c.saves) {
@@ -344,9 +349,7 @@ TEST_P(TextFieldsUiScriptTest, WhatTheScreensDrawStandsOutAfterTurningLightWhile
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != cases) {
-            run("appearance light\nwait 0.3", "light");
-            closeApp();
-            openApp(GetParam());
+            restartLight();
         }
         run("appearance dark\nwait 0.3\n" + c.road, "open");
         for (const char* appearance : { "dark", "light" }) {
@@ -387,9 +390,7 @@ TEST_P(TextFieldsUiScriptTest, WhatTurnsDarkWhileOpenLooksAsWhatOpensDark)
         std::vector<Ref<gfx::Image>> shots;
         for (const char* opened : { "light", "dark" }) {
             if (&c != cases || !shots.empty()) {
-                run("appearance light\nwait 0.3", "light");
-                closeApp();
-                openApp(GetParam());
+                restartLight();
             }
             run(std::string("appearance ") + opened + "\nwait 0.3\n" + c.road + "appearance dark\nwait 0.3\nscreenshot "
                     + "turned-dark-" + std::to_string(&c - cases) + "-opened-" + opened,
