@@ -48,6 +48,8 @@ void LMNewCutoutToolVC::viewDidLoad()
     view().setBackgroundColor(kBackground);
     m_btnBack = makeCutoutTextButton("Back", "cutoutBack", [this] { onBackAction(); });
     m_btnBack->setTitleColor(gfx::Color::white());
+    // Back leaves without losing anything: Escape does the same.
+    m_btnBack->setKeyEquivalents({ ui::Key::Escape });
     view().addSubview(m_btnBack);
     m_lblTitle = ui::Label::create();
     m_lblTitle->setText("Cut Out");

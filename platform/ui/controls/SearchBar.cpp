@@ -120,6 +120,13 @@ void SearchBar::setShowsCancelButton(bool shows, bool)
 
 bool SearchBar::accessibilityPerformEscape()
 {
+    // Escape takes back what was typed since the editing began, as the delegate hears of any change of the words.
+    if (isEditing() && m_field->text() != m_textBeforeEditing) {
+        Ref<View> protect = shared_from_this();
+        m_field->setText(m_textBeforeEditing);
+        if (m_delegate)
+            m_delegate->searchBarTextDidChange(*this, m_field->text());
+    }
     if (m_showsCancelButton && m_cancelButton->isEnabled()) {
         Ref<View> protect = shared_from_this();
         m_cancelButton->sendActions(ControlEvent::TouchUpInside);
@@ -184,6 +191,7 @@ bool SearchBar::textFieldShouldBeginEditing(TextField&)
 
 void SearchBar::textFieldDidBeginEditing(TextField&)
 {
+    m_textBeforeEditing = m_field->text();
     if (m_delegate)
         m_delegate->searchBarTextDidBeginEditing(*this);
 }

@@ -67,7 +67,8 @@ public:
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isEditing() const { return m_field->isFirstResponder(); }
-    // Escape leaves the search: its cancel button when shown, else the field stops editing.
+    // Escape leaves the search: the words typed since the editing began are taken back, then its cancel button is
+    // pressed when shown, else the field stops editing.
     bool accessibilityPerformEscape() override;
 
     void layoutSubviews() override;
@@ -87,6 +88,8 @@ private:
     std::optional<Ref<gfx::Image>> m_backgroundImage;
     SearchBarDelegate* m_delegate { nullptr };
     bool m_showsCancelButton { false };
+    // What the field held when its editing began, which Escape puts back.
+    std::string m_textBeforeEditing;
 };
 
 } // namespace ui

@@ -176,6 +176,17 @@ screenshot hand-on-chooser
     }
 }
 
+// Escape on the screen that asks how to cut out (Custom, Auto, Face) goes back as its Back does.
+TEST_P(CutoutHandOnUiScriptTest, EscapeOnTheCutOutMethodScreenGoesBack)
+{
+    shell::AppData::shared().setDisplayedCutoutIntro(true);
+    run(blankSquareCanvas() + "tap #tool_Cutouts\nwait 1.5\nexpect #tblBGCategories\n", "chooser");
+    run("tap " + birthdayPicture()
+            + "\nwait 2.0\ntap #wizardCutout\ntap #wizardNext\nwait 1.0\nexpect #cutoutNext\nexpect #cutoutCustom\n",
+        "method");
+    run("key escape\nwait 1.0\nexpect-not #cutoutNext\nexpect #wizardNext\n", "escape");
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, CutoutHandOnUiScriptTest, ::testing::Values("iphone", "ipad"));
 
 } // namespace

@@ -54,6 +54,13 @@ TEST_P(PopupKeysUiScriptTest, TheSideMenuAndTheSearchOfTheStartPageLeaveOnEscape
     run("key escape\nwait 0.5\n", "search-escape");
     EXPECT_FALSE(bar.isEditing());
     EXPECT_FALSE(bar.showsCancelButton());
+    // What was typed is taken back, not left waiting in the field.
+    EXPECT_EQ(bar.text(), "");
+    // Words the bar held before the editing began stay.
+    bar.setText("dog");
+    run("tap #mSearchBar\nwait 0.3\ntype \"s\"\nkey escape\nwait 0.5\n", "search-again-escape");
+    EXPECT_FALSE(bar.isEditing());
+    EXPECT_EQ(bar.text(), "dog");
 }
 
 TEST_P(PopupKeysUiScriptTest, TheEditorsSettingsAndThePopupsAfterASaveCloseOnEscape)
