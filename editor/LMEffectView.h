@@ -127,8 +127,12 @@ public:
 
     // The document keys: ("imageSettings", "appliedEffect" or none), in the local or the web scale.
     virtual std::pair<base::Json, std::optional<base::Json>> exportImageSettings(bool isLocalProject) const;
-    // Reads both keys of an object record; rebuilds nothing.
+    // Reads both keys of an object record; rebuilds nothing. An effect of more than kMaxEffectSteps steps is read
+    // with its first ones, and readingNotice() says so.
     virtual void restoreImageSettings(const base::Json& record, bool isLocalProject);
+    // What the person is to be told about the last record read (an effect cut to its first steps); nothing when
+    // it was read whole.
+    const std::optional<std::string>& readingNotice() const { return m_readingNotice; }
 
     // Effect undo records.
     virtual void backupAppliedEffect(std::optional<base::Json> effect, double strength);
@@ -239,4 +243,5 @@ private:
     std::set<std::string> m_loadingTextures;
     std::set<std::string> m_failedTextures;
     bool m_building { false };
+    std::optional<std::string> m_readingNotice;
 };

@@ -46,6 +46,7 @@ void LMEffectView::applyEffect(std::optional<base::Json> effect, bool recordUndo
         backupAppliedEffect(effect, strength);
     if (effect && isApplicableEffect(*effect)) {
         m_effectStrength = strength;
+        boundEffectSteps(*effect);
         m_effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
         m_appliedEffect = std::move(effect);
     } else {

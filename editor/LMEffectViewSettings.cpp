@@ -7,6 +7,7 @@
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
+#include "platform/base/Log.h"
 #include "shell/AppUtils.h"
 
 namespace {
@@ -87,18 +88,21 @@ void LMEffectView::restoreImageSettings(const base::Json& record, bool isLocalPr
                 continue;
             // Every stored key is selected, even at its base value: the writer stores selected items only,
             // so a reread document writes and renders the same.
-            item->setStoredValue(shell::AppUtils::floatValue(number));
+            item->setStoredValue(*number);
             item->selected = true;
             if (*item->type == LM_ADJUST_TYPE::_OPACITY && m_imageView)
                 m_imageView->setAlpha(item->value);
         }
     }
+    m_readingNotice.reset();
     if (auto* effect = base::member(record, "appliedEffect"); effect && isApplicableEffect(*effect)) {
         m_appliedEffect = currentEffectRecord(*effect);
-        m_effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
-        // A record without a strength was applied at full strength, as applying an effect does by default.
-        auto* zoom = base::member(*effect, "zoom");
-        m_effectStrength = zoom && !zoom->is_null() ? shell::AppUtils::cgFloatValue(zoom) : 1.0;
+        if (auto count = boundEffectSteps(*m_appliedEffect); count > kMaxEffectSteps) {
+            m_readingNotice = effectStepsCutMessage(count);
+            base::log("LMEffectView: ", *m_readingNotice);
+        }
+        m_effectList.assign((*m_appliedEffect)["Effect"].begin(), (*m_appliedEffect)["Effect"].end());
+        m_effectStrength = storedEffectStrength(*effect);
     }
 }
 

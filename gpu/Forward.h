@@ -17,6 +17,7 @@ class LMGpuDefaultTexture;
 class LMGpuDevice;
 class LMGpuImageConsumer;
 class LMGpuImageSource;
+class LMGpuIntermediateTextures;
 class LMGpuMultipleImageSource;
 class LMGpuStaticImageSource;
 class LMGpuTexture;

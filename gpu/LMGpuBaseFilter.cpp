@@ -6,6 +6,7 @@
 
 #include "gpu/LMGpuDefaultTexture.h"
 #include "gpu/LMGpuDevice.h"
+#include "gpu/LMGpuIntermediateTextures.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuTexture.h"
 #include "gpu/detail/Locked.h"
@@ -211,7 +212,14 @@ void LMGpuBaseFilter::newTextureAvailable(const LMGpuTexture& texture, LMGpuImag
     if (!m_useMPSKernel && !m_computePipeline)
         return;
 
-    if (!_outputTexture || std::int64_t(_outputTexture->width()) != size.width
+    if (m_intermediates) {
+        // The working texture this pass does not read; the one it wrote before may be another's input now.
+        auto texture = m_intermediates->textureFor(std::size_t(size.width), std::size_t(size.height), inputs);
+        if (!texture)
+            return;
+        _outputTexture = std::move(texture);
+        m_threadgroupCount.reset();
+    } else if (!_outputTexture || std::int64_t(_outputTexture->width()) != size.width
         || std::int64_t(_outputTexture->height()) != size.height) {
         auto texture = LMGpuDevice::sharedDevice()->makeTexture(
             metal::TextureDescriptor::texture2D(metal::PixelFormat::RGBA8Unorm, std::size_t(size.width),
@@ -296,6 +304,7 @@ void LMGpuBaseFilter::newTextureAvailable(const LMGpuTexture& texture, LMGpuImag
     }
     auto receivers = _consumers.items();
     Ref<metal::Texture> result = _outputTexture;
+    auto intermediate = m_intermediates;
     guard.unlock();
 
     pending->closePass();
@@ -306,6 +315,20 @@ void LMGpuBaseFilter::newTextureAvailable(const LMGpuTexture& texture, LMGpuImag
     output->setMetalTexture(std::move(result));
     for (auto& consumer : receivers)
         consumer->newTextureAvailable(*output, *this);
+    // Every consumer has read it: a middle step keeps no picture of its own between passes.
+    if (intermediate) {
+        std::lock_guard releasing(lock);
+        if (m_intermediates == intermediate)
+            _outputTexture = nullptr;
+    }
+}
+
+void LMGpuBaseFilter::setIntermediateTextures(Ref<LMGpuIntermediateTextures> textures)
+{
+    std::lock_guard guard(lock);
+    if (m_intermediates != textures)
+        _outputTexture = nullptr;
+    m_intermediates = std::move(textures);
 }
 
 template<typename Input> Ref<metal::Texture> LMGpuBaseFilter::filterOnce(const std::vector<Ref<Input>>& inputs)

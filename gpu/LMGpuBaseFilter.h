@@ -59,6 +59,11 @@ public:
     Ref<gfx::Image> filteredImage(const std::vector<Ref<gfx::Image>>& images);
     Ref<metal::Texture> filteredTexture(const std::vector<Ref<metal::Texture>>& textures);
 
+    // A step in the middle of a long chain: its passes write one of the chain's shared working textures instead
+    // of one of its own, and it lets go of its output once its consumers have dealt with it (outputTexture() is
+    // then null). Null gives the filter its own output texture again.
+    virtual void setIntermediateTextures(Ref<LMGpuIntermediateTextures>);
+
     void addSource(const Ref<LMGpuImageSource>& source) override;
     void removeSource(const LMGpuImageSource& source) override;
     void newTextureAvailable(const LMGpuTexture& texture, LMGpuImageSource& source) override;
@@ -105,6 +110,7 @@ private:
     std::int64_t _sourceSampleTimeIndex { -1 };
     std::string m_name;
     Ref<metal::Texture> _outputTexture;
+    Ref<LMGpuIntermediateTextures> m_intermediates;
     metal::GridSize m_threadgroupSize { 16, 16, 1 };
     std::optional<metal::GridSize> m_threadgroupCount;
     bool _runSynchronously { false };

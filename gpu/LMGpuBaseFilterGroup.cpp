@@ -45,6 +45,11 @@ void LMGpuBaseFilterGroup::setRunSynchronously(bool runSynchronously)
     terminal().setRunSynchronously(runSynchronously);
 }
 
+void LMGpuBaseFilterGroup::setIntermediateTextures(Ref<LMGpuIntermediateTextures> textures)
+{
+    terminal().setIntermediateTextures(std::move(textures));
+}
+
 std::string LMGpuBaseFilterGroup::addCompletedHandler(LMGpuFilterCompletion completion)
 {
     return terminal().addCompletedHandler(std::move(completion));

@@ -17,6 +17,8 @@ public:
     bool runSynchronously() const override;
     // Only the terminal filter waits: the members before it use the same queue and are done by then.
     void setRunSynchronously(bool) override;
+    // The terminal filter writes the shared textures; the members before it keep their own.
+    void setIntermediateTextures(Ref<LMGpuIntermediateTextures>) override;
 
     std::string addCompletedHandler(LMGpuFilterCompletion) override;
     void removeCompletedHandler(const std::string& key) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "gpu/filters/LMGpuBilateralBlurFilter.h"
 #include "gpu/filters/LMGpuBrightnessFilter.h"
@@ -15,7 +16,7 @@
 #include "gpu/filters/LMGpuSharpenFilter.h"
 #include "gpu/filters/LMGpuWhiteBalanceFilter.h"
 #include "photoedit/BundleImages.h"
-#include "shell/AppUtils.h"
+#include "photoedit/EffectRecord.h"
 #include "shell/RawValues.h"
 
 namespace {
@@ -73,6 +74,11 @@ void LMAdjustItem::setStoredValue(double stored)
 {
     value = std::isfinite(stored) ? std::clamp(stored, std::min(minValue, maxValue), std::max(minValue, maxValue))
                                   : baseValue;
+}
+
+void LMAdjustItem::setStoredValue(const base::Json& stored)
+{
+    setStoredValue(storedNumber(&stored).value_or(std::numeric_limits<double>::quiet_NaN()));
 }
 
 std::vector<Ref<LMAdjustItem>> LMAdjustItem::defaultList()
@@ -222,8 +228,8 @@ base::Json decodeWebImageSettings(const base::Json& settings)
     if (!settings.is_object())
         return native;
     for (auto& [key, stored] : settings.items()) {
-        double v = static_cast<double>(shell::AppUtils::floatValue(&stored));
-        native[key] = nativeAdjustValue(key, v);
+        auto v = storedNumber(&stored);
+        native[key] = v ? base::Json(nativeAdjustValue(key, *v)) : stored;
     }
     return native;
 }

@@ -53,6 +53,9 @@ public:
     // cannot show either, and a huge blur would cost seconds a frame. Anything but a finite number reads as the
     // base value.
     void setStoredValue(double stored);
+    // The same for a stored entry as it stands: one that is no number (a word, null, a list, an object, a
+    // boolean) reads as the base value, never as 0 held to the range (an invisible or grey picture).
+    void setStoredValue(const base::Json& stored);
 
     // The eleven panel items in panel order, new items on every call.
     static std::vector<Ref<LMAdjustItem>> defaultList();
@@ -67,6 +70,7 @@ public:
 // The stored value of an adjustment in the web encoding, and back.
 double webEncodedAdjustValue(std::string_view key, double nativeValue);
 double nativeAdjustValue(std::string_view key, double webValue);
-// Every entry of a web-encoded settings dictionary turned native (numbers read as 32-bit floats, 0 when not a
-// number); the result has the same keys. Anything but an object gives an empty object.
+// Every entry of a web-encoded settings dictionary turned native (numbers and texts of numbers read as 32-bit
+// floats); an entry that is no number stays as it is, for the reader to take as no value. The result has the
+// same keys. Anything but an object gives an empty object.
 base::Json decodeWebImageSettings(const base::Json& settings);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <set>
 
 #include "gpu/LMGpuColor.h"
+#include "gpu/LMGpuIntermediateTextures.h"
 #include "gpu/LMGpuPosition.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/Simd.h"
@@ -29,6 +31,7 @@
 #include "gpu/filters/LMGpuSepiaToneFilter.h"
 #include "gpu/filters/LMGpuToonFilter.h"
 #include "gpu/filters/LMGpuVignetteFilter.h"
+#include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/BitmapContext.h"
@@ -214,13 +217,37 @@ std::vector<Ref<LMEffectFilter>> LMEffectFilter::makeChain(const std::vector<bas
             chain.back()->filter->addConsumer(made->filter);
         chain.push_back(std::move(made));
     };
-    for (const auto& step : effectSteps)
-        append(makeEffectStep(step, lookup));
+    auto steps = std::min(effectSteps.size(), kMaxEffectSteps);
+    for (std::size_t i = 0; i < steps; ++i)
+        append(makeEffectStep(effectSteps[i], lookup));
     for (const auto& item : adjustments) {
         if (item && item->selected)
             append(makeAdjustStep(item));
     }
+    if (chain.size() > 1) {
+        auto shared = std::make_shared<LMGpuIntermediateTextures>();
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+            chain[i]->intermediateTextures = shared;
+            chain[i]->filter->setIntermediateTextures(shared);
+        }
+    }
     return chain;
+}
+
+std::size_t LMEffectFilter::picturesHeld(const std::vector<Ref<LMEffectFilter>>& chain)
+{
+    std::set<const metal::Texture*> held;
+    for (const auto& record : chain) {
+        if (record->filter) {
+            if (auto output = record->filter->outputTexture())
+                held.insert(output.get());
+        }
+        if (record->intermediateTextures) {
+            for (const auto& texture : record->intermediateTextures->textures())
+                held.insert(texture.get());
+        }
+    }
+    return held.size();
 }
 
 void LMEffectFilter::render(float s)
@@ -328,6 +355,7 @@ void LMEffectFilter::tearDown()
         filter->removeAllConsumers();
         filter = nullptr;
     }
+    intermediateTextures = nullptr;
     if (overlayGPUPicture) {
         overlayGPUPicture->removeAllConsumers();
         overlayGPUPicture = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -49,6 +50,9 @@ public:
     Ref<gfx::Image> overlayImage;
     std::optional<LM_FILTER_TYPE> type;
     Ref<LMAdjustItem> adjustItem;
+    // The working textures the middle steps of the record's chain share; null for the last step, which keeps its
+    // output for whatever shows it.
+    Ref<LMGpuIntermediateTextures> intermediateTextures;
     float value { 0 };
     float value1 { 0 };
     float value2 { 0 };
@@ -67,10 +71,14 @@ public:
     static Ref<LMEffectFilter> makeEffectStep(const base::Json& step, const TextureLookup&);
     // The record of a selected adjustment item; null when its kind makes no filter.
     static Ref<LMEffectFilter> makeAdjustStep(const Ref<LMAdjustItem>&);
-    // The records of an effect's steps, then of the selected adjustment items, each filter feeding the next;
-    // steps and items that make no filter are left out. Not rendered yet.
+    // The records of an effect's first kMaxEffectSteps steps, then of the selected adjustment items, each filter
+    // feeding the next; steps and items that make no filter are left out. All but the last write two working
+    // textures in turn, so the chain holds three pictures at most, however long. Not rendered yet.
     static std::vector<Ref<LMEffectFilter>> makeChain(const std::vector<base::Json>& effectSteps,
         const std::vector<Ref<LMAdjustItem>>& adjustments, const TextureLookup&);
+    // The pictures a chain's records hold (outputs and shared working textures), each counted once; a blend's
+    // overlay aside.
+    static std::size_t picturesHeld(const std::vector<Ref<LMEffectFilter>>& chain);
 
     // Sets the filter's parameters for effect strength s (1 the effect as described, 0 the neutral look);
     // an adjustment step takes its item's value unscaled. A blend step fades its texture by s and attaches the

@@ -9,9 +9,9 @@
 #include "photoedit/LMEffectFilter.h"
 #include "photoedit/LMEffectLook.h"
 #include "photoedit/LMEffectTextureLoader.h"
+#include "platform/base/Log.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
-#include "shell/AppUtils.h"
 
 namespace {
 
@@ -169,6 +169,7 @@ void LMPhotoEffectChain::applyEffect(const std::optional<base::Json>& effect, bo
     }
     mEffectStrength = strength;
     appliedEffect = *effect;
+    boundEffectSteps(*appliedEffect);
     auto& steps = (*appliedEffect)["Effect"];
     effectList.assign(steps.begin(), steps.end());
     forgetPictureLoads();
@@ -425,19 +426,22 @@ void LMPhotoEffectChain::restoreImageSettings(const base::Json& document, bool i
             if (!entry)
                 continue;
             // Every stored key counts, at its base value too: the item was chosen, so a reload renders it.
-            item->setStoredValue(static_cast<double>(shell::AppUtils::floatValue(entry)));
+            item->setStoredValue(*entry);
             item->selected = true;
             if (*item->type == LM_ADJUST_TYPE::_OPACITY && m_host)
                 m_host->setPhotoViewAlpha(item->value);
         }
     }
+    m_readingNotice.reset();
     if (auto* stored = base::member(document, "appliedEffect"); stored && isApplicableEffect(*stored)) {
         appliedEffect = *stored;
+        if (auto count = boundEffectSteps(*appliedEffect); count > kMaxEffectSteps) {
+            m_readingNotice = effectStepsCutMessage(count);
+            base::log("LMPhotoEffectChain: ", *m_readingNotice);
+        }
         auto& steps = (*appliedEffect)["Effect"];
         effectList.assign(steps.begin(), steps.end());
-        // An effect is applied at strength 1 unless told otherwise, so a record without a strength reads so.
-        auto* zoom = base::member(*stored, "zoom");
-        mEffectStrength = zoom && !zoom->is_null() ? shell::AppUtils::cgFloatValue(zoom) : 1.0;
+        mEffectStrength = storedEffectStrength(*stored);
         forgetPictureLoads();
     }
     if (m_collage) {

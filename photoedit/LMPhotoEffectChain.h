@@ -85,8 +85,12 @@ public:
 
     base::Json imageSettingsDictionary(bool native) const;
     std::optional<base::Json> appliedEffectRecord() const;
-    // Reads "imageSettings" (web encoded when the project is not local) and "appliedEffect" of a document.
+    // Reads "imageSettings" (web encoded when the project is not local) and "appliedEffect" of a document. An
+    // effect of more than kMaxEffectSteps steps is read with its first ones, and readingNotice() says so.
     void restoreImageSettings(const base::Json& document, bool isLocalProject);
+    // What the person is to be told about the last document read (an effect cut to its first steps); nothing
+    // when it was read whole.
+    const std::optional<std::string>& readingNotice() const { return m_readingNotice; }
 
     // State, under the canvas's names.
     Ref<gfx::Image> image;
@@ -131,4 +135,5 @@ private:
     std::set<std::string> m_loadingPictures;
     std::set<std::string> m_failedPictures;
     bool m_building { false };
+    std::optional<std::string> m_readingNotice;
 };

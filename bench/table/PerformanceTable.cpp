@@ -5,7 +5,7 @@
 // are noisy; every timing is the best of a few runs.
 //
 //   bench_table                 the whole table
-//   (VANTOR_TABLE_ROWS=filters,png,share,frames,scroll,cutout,road,objects,stickers,gif,h264,video,launch picks
+//   (VANTOR_TABLE_ROWS=filters,png,share,frames,scroll,cutout,road,objects,effects,stickers,gif,h264,video,launch picks
 //   rows)
 //   bench_table
 //   --video-to-gif SOURCE DESTINATION FPS|clip   (used by the table itself, in a child process, so that
@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     std::printf("Performance table: %zu pool threads, parallel work on %zu threads (the caller among them); best "
                 "of several runs each; on a shared machine the figures are noisy.\n",
         base::ThreadPool::shared().threadCount(), base::parallelForThreadCount());
-    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,cutout,road,objects,stickers,gif,h264,
-    // video,launch); all by default.
+    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,cutout,road,objects,effects,stickers,gif,
+    // h264,video,launch); all by default.
     const char* only = std::getenv("VANTOR_TABLE_ROWS");
     auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
     printHeader();
@@ -95,6 +95,8 @@ int main(int argc, char** argv)
         roadRow(self);
     if (wanted("objects"))
         manyObjectsRow(self);
+    if (wanted("effects"))
+        effectStepsRow(self);
     if (wanted("stickers"))
         stickerBrowserRow();
     if (wanted("launch"))

@@ -105,6 +105,8 @@ void roadRow(const std::string& self);
 // A design of many objects opened from the projects tab by the whole program, against a vector editor rendering
 // the same design.
 void manyObjectsRow(const std::string& self);
+// A photo edit whose stored effect has many steps opened by the whole program, against the same edit without one.
+void effectStepsRow(const std::string& self);
 // Writes that design (COUNT HOME FOLDER): the project into HOME, the SVG file and its pictures into FOLDER.
 int manyObjectsDesignMain(char** arguments);
 // The road's encodes alone, for a child process whose CPU and peak are theirs alone.

@@ -14,6 +14,7 @@
 #include "gpu/filters/LMGpuSepiaToneFilter.h"
 #include "gpu/filters/LMGpuToonFilter.h"
 #include "gpu/filters/LMGpuVignetteFilter.h"
+#include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectFilter.h"
 #include "platform/ui/Layer.h"
@@ -397,6 +398,72 @@ TEST(LMEffectViewTest, StoredAdjustmentsAreHeldToTheSliderRange)
     EXPECT_EQ(adjustItem(*object, LM_ADJUST_TYPE::_HUE).value, 0);
     EXPECT_EQ(adjustItem(*object, LM_ADJUST_TYPE::_SATURATION).value, 1) << "past a float reads as the base value";
     EXPECT_TRUE(adjustItem(*object, LM_ADJUST_TYPE::_SATURATION).selected);
+}
+
+// An object's stored adjustment that is no number reads as the slider's start (an opacity of 0 hid the picture and
+// the next save kept it so); its effect's strength reads as full.
+TEST(LMEffectViewTest, StoredValuesThatAreNoNumbersReadAsTheirStart)
+{
+    const std::pair<const char*, base::Json> values[] = {
+        { "a word", "bright" },
+        { "null", nullptr },
+        { "a list", base::Json::array({ 0.5 }) },
+        { "an object", { { "value", 0.5 } } },
+        { "true", true },
+        { "the text nan", "nan" },
+        { "a text past a float", "1e999" },
+    };
+    CanvasScene scene;
+    for (bool local : { true, false }) {
+        for (const auto& [name, value] : values) {
+            for (const auto& start : LMAdjustItem::defaultList()) {
+                auto key = std::string(rawValue(*start->type));
+                SCOPED_TRACE(std::string(name) + " for " + key + (local ? "" : " (web)"));
+                auto object = scene.addImageObject({ 0, 0, 100, 100 });
+                object->restoreImageSettings({ { "imageSettings", { { key, value } } } }, local);
+                auto& read = adjustItem(*object, *start->type);
+                EXPECT_TRUE(read.selected);
+                EXPECT_EQ(start->baseValue, read.value);
+                auto [saved, unused] = object->exportImageSettings(local);
+                EXPECT_NEAR(local ? start->baseValue : webEncodedAdjustValue(key, start->baseValue),
+                    saved[key].get<double>(), 1e-9);
+                EXPECT_EQ(1, object->imageView()->alpha());
+            }
+        }
+    }
+    auto object = scene.addImageObject({ 0, 0, 100, 100 });
+    for (const auto& [name, value] : values) {
+        SCOPED_TRACE(std::string("strength ") + name);
+        auto stored = effect({ { { "filter", "sepia" } } });
+        stored["zoom"] = value;
+        object->restoreImageSettings({ { "appliedEffect", stored } }, true);
+        EXPECT_EQ(1, object->mEffectStrength());
+        auto [unused, written] = object->exportImageSettings(true);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(1, (*written)["zoom"]);
+    }
+}
+
+TEST(LMEffectViewTest, AStoredEffectPastTheStepBoundOpensWithTheStepsThatFit)
+{
+    CanvasScene scene;
+    auto object = scene.addImageObject({ 0, 0, 100, 100 });
+    object->setImage(solidImage(8, 8, gfx::Color(1, 0, 0)), std::nullopt, false);
+    for (std::size_t count : { kMaxEffectSteps, std::size_t(1300) }) {
+        SCOPED_TRACE(count);
+        object->restoreImageSettings(
+            { { "appliedEffect",
+                effect(std::vector<base::Json>(count, { { "filter", "contrast" }, { "value", 1.1 } })) } },
+            true);
+        object->buildEffectFilters();
+        EXPECT_EQ(kMaxEffectSteps, object->effectList().size());
+        EXPECT_EQ(kMaxEffectSteps, object->mEffectFilters().size());
+        auto [unused, written] = object->exportImageSettings(true);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(kMaxEffectSteps, (*written)["Effect"].size()) << "kept as it shows";
+        EXPECT_EQ(count > kMaxEffectSteps, object->readingNotice().has_value());
+        EXPECT_LE(LMEffectFilter::picturesHeld(object->mEffectFilters()), 3u);
+    }
 }
 
 TEST(LMEffectViewTest, EffectUndoRecordsApplyBothWays)

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "photoedit/EffectRecord.h"
 #include "photoedit/LMEffectFilter.h"
 #include "photoedit/LMEffectTextureLoader.h"
 #include "photoedit/LMPhotoEffectChain.h"
@@ -70,6 +71,7 @@ TEST_F(EffectsCatalogueTest, RecipesUseTheWholeVocabularyAndOnlyIt)
             EXPECT_TRUE(names.insert(name).second) << "named twice";
             ASSERT_TRUE(base::isArrayOfObjects(effect["Effect"]));
             EXPECT_FALSE(effect["Effect"].empty());
+            EXPECT_LE(effect["Effect"].size(), kMaxEffectSteps) << "runs whole";
             for (auto& step : effect["Effect"]) {
                 auto filter = step["filter"].get<std::string>();
                 EXPECT_TRUE(LMEffectFilter::isEffectStepNameForTesting(filter) || filter == "border") << filter;

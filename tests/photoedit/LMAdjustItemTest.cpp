@@ -221,14 +221,16 @@ TEST(LMAdjustItemTest, WebEncodingBothWays)
     }
 }
 
-TEST(LMAdjustItemTest, DecodingReadsNumbersFromTheirTextAndOtherValuesAsZero)
+// An entry that is no number stays as it is: turned into 0 and then native, it read as a contrast of 0 (the slider's
+// lowest) or a temperature that only happened to be the start.
+TEST(LMAdjustItemTest, DecodingReadsNumbersFromTheirTextAndKeepsOtherValues)
 {
     auto decoded = decodeWebImageSettings(base::Json { { "contrast", "x" }, { "temperature", nullptr },
         { "saturation", base::Json::array() }, { "soften", "nope" }, { "hue", "-90" }, { "exposure", "0.5" } });
-    EXPECT_EQ(0, decoded["contrast"]);
-    EXPECT_EQ(5000, decoded["temperature"]);
-    EXPECT_EQ(1, decoded["saturation"]);
-    EXPECT_EQ(0, decoded["soften"]);
+    EXPECT_EQ("x", decoded["contrast"]);
+    EXPECT_TRUE(decoded["temperature"].is_null());
+    EXPECT_EQ(base::Json::array(), decoded["saturation"]);
+    EXPECT_EQ("nope", decoded["soften"]);
     EXPECT_EQ(270, decoded["hue"]);
     EXPECT_EQ(0.5, decoded["exposure"]);
     EXPECT_EQ(6u, decoded.size());

@@ -25,6 +25,7 @@
 #include "gpu/filters/LMGpuSepiaToneFilter.h"
 #include "gpu/filters/LMGpuToonFilter.h"
 #include "gpu/filters/LMGpuVignetteFilter.h"
+#include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectFilter.h"
 #include "platform/gfx/BitmapContext.h"
@@ -319,6 +320,91 @@ TEST(LMEffectFilterTest, AdjustStepsTakeTheItemValueUnscaled)
     EXPECT_FALSE(LMEffectFilter::makeAdjustStep(
         std::make_shared<LMAdjustItem>(LM_ADJUST_TYPE::_OPACITY, "", "Opacity", 1, 0, 1, 0.01)));
     EXPECT_FALSE(LMEffectFilter::makeAdjustStep(std::make_shared<LMAdjustItem>()));
+}
+
+// The picture through a chain made of the steps and the selected items: the source is attached before the render,
+// so a blend's own picture is its second input, as on the canvas.
+Ref<gfx::Image> through(const Ref<gfx::Image>& picture, const std::vector<base::Json>& steps,
+    const std::vector<Ref<LMAdjustItem>>& items, const LMEffectFilter::TextureLookup& lookup,
+    std::size_t* picturesHeld = nullptr)
+{
+    auto chain = LMEffectFilter::makeChain(steps, items, lookup);
+    if (chain.empty())
+        return picture;
+    auto source = LMGpuStaticImageSource::create(picture);
+    source->addConsumer(chain.front()->filter);
+    for (auto& record : chain)
+        record->render(1);
+    source->transmitTexture();
+    auto texture = chain.back()->filter->outputTexture();
+    if (picturesHeld)
+        *picturesHeld = LMEffectFilter::picturesHeld(chain);
+    source->removeAllConsumers();
+    for (auto& record : chain)
+        record->tearDown();
+    return texture ? LMGpuStaticImageSource::imageFromTexture(*texture) : nullptr;
+}
+
+// The steps of a chain take turns over two working pictures; none may write the picture it reads. Steps that read
+// their neighbours (toon, sharpen, the blurs) would show it first.
+TEST(LMEffectFilterTest, AChainRendersAsItsStepsOneAfterAnotherHoldingAFewPictures)
+{
+    auto overlay = solidImage(6, 6, gfx::Color(0.2, 0.9, 0.1, 0.5));
+    LMEffectFilter::TextureLookup lookup = [overlay](const base::Json&) { return overlay; };
+    auto makeItem = [](LM_ADJUST_TYPE type, double value) {
+        for (auto& item : LMAdjustItem::defaultList()) {
+            if (item->type == type) {
+                item->value = value;
+                item->selected = true;
+                return item;
+            }
+        }
+        throw std::runtime_error("no such adjustment");
+    };
+    const std::vector<base::Json> cycle { { { "filter", "toon" }, { "value", 6 } },
+        { { "filter", "contrast" }, { "value", 1.4 } }, { { "filter", "screenBlend" }, { "value", "glow.png" } },
+        { { "filter", "hue" }, { "value", 40 } }, { { "filter", "vignette" }, { "value", 0.6 } } };
+    const std::vector<Ref<LMAdjustItem>> items { makeItem(LM_ADJUST_TYPE::_SHARPEN, 2),
+        makeItem(LM_ADJUST_TYPE::_SOFTEN, 4), makeItem(LM_ADJUST_TYPE::_BLUR, 1.5) };
+
+    // Start from a picture whose neighbours differ.
+    auto context = gfx::BitmapContext::createWithPixels({ 24, 16 }).value();
+    for (int i = 0; i < 6; ++i) {
+        context->context().setFillColor(gfx::Color(i / 5.0, 1 - i / 5.0, (i % 2) * 0.8, 1));
+        context->context().fillRect({ { double(i * 4), 0 }, { 4, 16 } });
+    }
+    auto picture = context->makeImage();
+
+    for (std::size_t count : { std::size_t(1), std::size_t(2), std::size_t(12) }) {
+        SCOPED_TRACE(count);
+        std::vector<base::Json> steps;
+        for (std::size_t i = 0; i < count; ++i)
+            steps.push_back(cycle[i % cycle.size()]);
+        auto expected = picture;
+        for (const auto& step : steps)
+            expected = through(expected, { step }, {}, lookup);
+        for (const auto& item : items)
+            expected = through(expected, {}, { item }, lookup);
+
+        std::size_t held = 0;
+        auto whole = through(picture, steps, items, lookup, &held);
+        ASSERT_TRUE(whole);
+        ASSERT_TRUE(expected);
+        for (int y = 0; y < 16; y += 3) {
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(expected->pixelAt(x, y), whole->pixelAt(x, y)) << x << "," << y;
+        }
+        EXPECT_LE(held, 3u) << "the last step's own picture and two working ones, however long the chain";
+    }
+}
+
+TEST(LMEffectFilterTest, AChainRunsTheFirstStepsOfAnEffectUpToTheBound)
+{
+    std::vector<base::Json> steps(kMaxEffectSteps + 40, base::Json { { "filter", "contrast" }, { "value", 1.1 } });
+    auto chain = LMEffectFilter::makeChain(steps, {}, nullptr);
+    EXPECT_EQ(kMaxEffectSteps, chain.size());
+    for (auto& record : chain)
+        record->tearDown();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/filters/LMGpuContrastFilter.h"
 #include "gpu/filters/LMGpuHighlightShadowFilter.h"
+#include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectFilter.h"
 #include "platform/base/Clock.h"
@@ -371,7 +372,7 @@ TEST_F(LMPhotoEffectChainTest, RestoringReadsTheStrengthAndEveryStoredAdjustment
         { "explicit zero stays zero", 0, 0 },
         { "a strength", 0.4, 0.4 },
         { "a strength as text", "0.7", 0.7f },
-        { "text that is no number", "strong", 0 },
+        { "text that is no number applies at full strength", "strong", 1 },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,6 +458,104 @@ TEST_F(LMPhotoEffectChainTest, StoredAdjustmentsAreHeldToTheSliderRange)
         restored->restoreImageSettings({ { "imageSettings", { { std::string(rawValue(c.type)), c.stored } } } }, true);
         EXPECT_TRUE(item(*restored, c.type).selected);
         EXPECT_EQ(c.expected, item(*restored, c.type).value);
+    }
+}
+
+// A stored adjustment that is no number reads as the slider's start, never as 0 held to the range (an invisible,
+// grey or flat photo that the next save would keep); the strength of an effect reads as full.
+TEST_F(LMPhotoEffectChainTest, StoredValuesThatAreNoNumbersReadAsTheirStart)
+{
+    const std::pair<const char*, base::Json> values[] = {
+        { "a word", "bright" },
+        { "an empty text", "" },
+        { "null", nullptr },
+        { "a list", base::Json::array({ 0.5 }) },
+        { "an object", { { "value", 0.5 } } },
+        { "true", true },
+        { "false", false },
+        { "the text nan", "nan" },
+        { "the text of infinity", "inf" },
+        { "a text past a float", "1e999" },
+    };
+    showPhoto();
+    for (bool local : { true, false }) {
+        for (const auto& [name, value] : values) {
+            for (const auto& start : LMAdjustItem::defaultList()) {
+                auto key = std::string(rawValue(*start->type));
+                SCOPED_TRACE(std::string(name) + " for " + key + (local ? "" : " (web)"));
+                host.photoViewAlpha.reset();
+                auto restored = LMPhotoEffectChain::create(&host, &textures.loader());
+                restored->restoreImageSettings({ { "imageSettings", { { key, value } } } }, local);
+                auto& read = item(*restored, *start->type);
+                EXPECT_TRUE(read.selected);
+                EXPECT_EQ(start->baseValue, read.value);
+                auto saved = restored->imageSettingsDictionary(local);
+                EXPECT_NEAR(local ? start->baseValue : webEncodedAdjustValue(key, start->baseValue),
+                    saved[key].get<double>(), 1e-9);
+                if (*start->type == LM_ADJUST_TYPE::_OPACITY) {
+                    EXPECT_EQ(1, host.photoViewAlpha);
+                }
+            }
+        }
+    }
+    for (const auto& [name, value] : values) {
+        SCOPED_TRACE(std::string("strength ") + name);
+        auto stored = effect({ step("contrast", 1.3) });
+        stored["zoom"] = value;
+        chain->restoreImageSettings({ { "appliedEffect", stored } }, true);
+        EXPECT_EQ(1, chain->mEffectStrength);
+        EXPECT_EQ(1, (*chain->appliedEffectRecord())["zoom"]);
+    }
+}
+
+// Each step of an effect is a pass over the photo: a stored effect of more steps than the app's own ever have opens
+// with the first ones, says so, and is kept as it shows.
+TEST_F(LMPhotoEffectChainTest, AStoredEffectPastTheStepBoundOpensWithTheStepsThatFit)
+{
+    showPhoto();
+    for (std::size_t count : { std::size_t(5), kMaxEffectSteps, kMaxEffectSteps + 1, std::size_t(1300) }) {
+        SCOPED_TRACE(count);
+        chain->restoreImageSettings(
+            { { "appliedEffect", effect(std::vector<base::Json>(count, step("contrast", 1.01))) } }, true);
+        auto kept = std::min(count, kMaxEffectSteps);
+        EXPECT_EQ(kept, chain->effectList.size());
+        EXPECT_EQ(kept, chain->mEffectFilters.size());
+        EXPECT_EQ(kept, (*chain->appliedEffectRecord())["Effect"].size());
+        if (count > kMaxEffectSteps) {
+            ASSERT_TRUE(chain->readingNotice());
+            EXPECT_EQ(effectStepsCutMessage(count), *chain->readingNotice());
+            EXPECT_NE(std::string::npos, chain->readingNotice()->find(std::to_string(count)));
+        } else {
+            EXPECT_FALSE(chain->readingNotice());
+        }
+    }
+    // An effect applied from anywhere else is held to the same bound.
+    chain->applyEffect(effect(std::vector<base::Json>(300, step("hue", 1))), false, 1);
+    EXPECT_EQ(kMaxEffectSteps, chain->mEffectFilters.size());
+    EXPECT_EQ(kMaxEffectSteps, (*chain->appliedEffectRecord())["Effect"].size());
+}
+
+// The chain keeps its last step's picture and two working ones, at the display size and after an export at the
+// photo's full size alike: one picture a step filled gigabytes.
+TEST_F(LMPhotoEffectChainTest, AChainOfManyStepsHoldsAFewPictures)
+{
+    chain->setDisplayContainer({ 40, 30 }, 1);
+    showPhoto(gradientImage(160, 120));
+    item(*chain, LM_ADJUST_TYPE::_SHARPEN).selected = true;
+    item(*chain, LM_ADJUST_TYPE::_SHARPEN).value = 1;
+    for (std::size_t count : { std::size_t(1), std::size_t(3), kMaxEffectSteps }) {
+        SCOPED_TRACE(count);
+        chain->applyEffect(effect(std::vector<base::Json>(count, step("contrast", 1.01))), false, 1);
+        ASSERT_EQ(count + 1, chain->mEffectFilters.size());
+        EXPECT_LE(LMEffectFilter::picturesHeld(chain->mEffectFilters), 3u);
+        EXPECT_EQ((std::pair { 40, 30 }), output->receivedSizes.back());
+        chain->renderPhoto([&] {
+            EXPECT_EQ((std::pair { 160, 120 }), output->receivedSizes.back());
+            EXPECT_LE(LMEffectFilter::picturesHeld(chain->mEffectFilters), 3u);
+            chain->refreshPhotoFilters();
+        });
+        EXPECT_LE(LMEffectFilter::picturesHeld(chain->mEffectFilters), 3u);
+        EXPECT_EQ((std::pair { 40, 30 }), output->receivedSizes.back());
     }
 }
 
