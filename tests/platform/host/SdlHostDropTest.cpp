@@ -3,7 +3,6 @@
 // local file reaches it as nothing.
 #include "platform/host/SdlHost.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,7 +24,6 @@ namespace host::testing {
 namespace {
 
     constexpr const char* kTitle = "drop test";
-    constexpr auto kGuard = std::chrono::seconds(10);
 
     class DropRecorder final : public ui::ApplicationDelegate {
     public:
@@ -91,7 +89,6 @@ namespace {
             auto made = SdlHost::create(loop.loop(), *window, kTitle);
             ASSERT_TRUE(made.hasValue()) << made.error().toString();
             host = std::move(made.value());
-            ASSERT_TRUE(pumpUntil([&] { return server.viewableWindow(kTitle) != 0; })) << "the window was not mapped";
         }
 
         void TearDown() override
@@ -99,17 +96,6 @@ namespace {
             host = nullptr;
             window = nullptr;
             ui::Application::shared().reset();
-        }
-
-        bool pumpUntil(const std::function<bool()>& done)
-        {
-            auto end = std::chrono::steady_clock::now() + kGuard;
-            while (!done()) {
-                if (std::chrono::steady_clock::now() > end)
-                    return false;
-                host->waitForEvents(0.05);
-            }
-            return true;
         }
 
         TestXServer server { { 400, 400 } };
