@@ -142,6 +142,9 @@ public:
     // of the document does, so a design is never written with part of its objects.
     bool isOpening() const { return m_pendingObjects != nullptr; }
     void finishOpening();
+    // Stops reading the design being opened between two shares: what was read is only part of it, so the canvas
+    // refuses to save over the project from then on.
+    void cancelOpening();
 
     // A stored project that could not be read is never written over: saveProject refuses.
     bool openFailed() const { return m_openFailed; }

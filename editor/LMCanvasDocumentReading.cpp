@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "editor/BundleAddresses.h"
 #include "editor/CanvasDocumentHost.h"
@@ -251,6 +252,16 @@ void LMCanvasDocument::finishOpening()
 {
     if (auto pending = m_pendingObjects)
         readPendingObjects(pending->children->size());
+}
+
+void LMCanvasDocument::cancelOpening()
+{
+    auto pending = std::exchange(m_pendingObjects, nullptr);
+    if (!pending)
+        return;
+    pending->listedTogether.reset();
+    m_openFailed = true;
+    LMProgressHUD::dismiss();
 }
 
 void LMCanvasDocument::readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly)

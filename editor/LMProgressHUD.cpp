@@ -10,6 +10,16 @@ LMProgressHUD::PresenterSlot& presenterSlot()
 
 bool s_showing = false;
 int s_showCount = 0;
+std::function<void()> s_cancel;
+
+void withdrawCancel()
+{
+    if (!s_cancel)
+        return;
+    s_cancel = nullptr;
+    if (auto presenter = presenterSlot().value())
+        presenter->offerCancel(nullptr);
+}
 
 } // namespace
 
@@ -38,11 +48,38 @@ void LMProgressHUD::showProgress(double fraction, const std::string& status)
 
 void LMProgressHUD::dismiss()
 {
+    withdrawCancel();
     if (!s_showing)
         return;
     s_showing = false;
     if (auto presenter = presenterSlot().value())
         presenter->dismiss();
+}
+
+void LMProgressHUD::offerCancel(std::function<void()> action)
+{
+    if (!action) {
+        withdrawCancel();
+        return;
+    }
+    s_cancel = std::move(action);
+    if (auto presenter = presenterSlot().value())
+        presenter->offerCancel([] { LMProgressHUD::cancel(); });
+}
+
+bool LMProgressHUD::isCancelOffered()
+{
+    return bool(s_cancel);
+}
+
+bool LMProgressHUD::cancel()
+{
+    auto action = s_cancel;
+    if (!action)
+        return false;
+    withdrawCancel();
+    action();
+    return true;
 }
 
 bool LMProgressHUD::isShowing()
@@ -57,6 +94,7 @@ int LMProgressHUD::showCountForTesting()
 
 void LMProgressHUD::resetCountsForTesting()
 {
+    s_cancel = nullptr;
     s_showing = false;
     s_showCount = 0;
 }

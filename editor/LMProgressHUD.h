@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
         virtual void dismiss() = 0;
         // Shows how far long work is (0 to 1) with its status; by default the status alone shows.
         virtual void progress(double /*fraction*/, const std::string& status) { show(status); }
+        // Shows a Cancel with the HUD that runs `action` when tapped; an empty action takes it away.
+        virtual void offerCancel(std::function<void()> /*action*/) { }
     };
     using PresenterSlot = base::Installed<Ref<Presenter>>;
 
@@ -29,6 +32,12 @@ public:
     // Shows the HUD, or keeps it up, saying how far long work is.
     static void showProgress(double fraction, const std::string& status);
     static void dismiss();
+    // A Cancel with the HUD for the long work it shows, until the HUD is dismissed: a tap runs `action` once, which
+    // ends that work (and the work dismisses the HUD as it always does).
+    static void offerCancel(std::function<void()> action);
+    static bool isCancelOffered();
+    // Runs the offered Cancel as a tap on it would; false when none is offered.
+    static bool cancel();
 
     // Whether a HUD is up (shown and not dismissed since).
     static bool isShowing();

@@ -208,8 +208,10 @@ void AppData::handlePendingEditFile(const std::optional<std::string>& url, const
     ui::ViewController* root = delegate->window()->rootViewController();
     if (!root)
         return;
-    // The file opens through the start screen's navigation controller: whatever covers it goes first, and
-    // the start screen's next appearance opens the file.
+    // The file opens through the start screen's navigation controller: whatever covers it goes first. A screen
+    // covering it shows it again as it leaves, and its appearance opens the file; an alert or a prompt over it
+    // leaves it in view with no appearance to come, so the file is opened here once they are gone (an opening
+    // already under way is not started twice).
     ui::NavigationController* startNavigation = nullptr;
     if (auto* navigation = dynamic_cast<ui::NavigationController*>(root)) {
         startNavigation = navigation;
@@ -221,26 +223,15 @@ void AppData::handlePendingEditFile(const std::optional<std::string>& url, const
             }
         }
     }
-    if (root->presentedViewController()) {
+    if (root->presentedViewController())
         dismissAll(*root, false);
-        if (startNavigation && startNavigation->viewControllers().size() >= 2)
-            startNavigation->popToRootViewController(false);
-        return;
-    }
-    if (startNavigation && startNavigation->presentedViewController()) {
+    if (startNavigation && startNavigation->presentedViewController())
         dismissAll(*startNavigation, false);
-        if (startNavigation->viewControllers().size() >= 2)
-            startNavigation->popToRootViewController(false);
+    if (startNavigation && startNavigation->viewControllers().size() >= 2)
+        startNavigation->popToRootViewController(false);
+    if (root->presentedViewController() || (startNavigation && startNavigation->presentedViewController()))
         return;
-    }
-    if (startNavigation) {
-        if (startNavigation->viewControllers().size() == 1)
-            openPendingEditFile(startNavigation);
-        else
-            startNavigation->popToRootViewController(false);
-        return;
-    }
-    openPendingEditFile(root);
+    openPendingEditFile(startNavigation ? startNavigation : root);
 }
 
 void AppData::openPendingEditFile(ui::ViewController* screen)

@@ -1,5 +1,7 @@
 #include "editor/screens/EditorScreens.h"
 
+#include <functional>
+
 #include "controls/LMPopover.h"
 #include "editor/LMCanvasBorder.h"
 #include "editor/LMCanvasDocument.h"
@@ -56,6 +58,15 @@ public:
     {
         kit::ProgressHud::showProgress(fraction, status);
     }
+    void offerCancel(std::function<void()> action) override
+    {
+        m_cancel.reset();
+        if (action)
+            m_cancel = kit::ProgressHud::offerCancel(std::move(action));
+    }
+
+private:
+    kit::ProgressHud::CancelOffer m_cancel;
 };
 
 // The editing screen is on top of its navigation and that navigation is in the window, or covered only by what

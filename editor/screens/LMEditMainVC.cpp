@@ -411,6 +411,15 @@ void LMEditMainVC::viewDidLoad()
     m_navBottomTool->didMoveToParent(this);
 
     canvas->setupEditor();
+    // A design of many objects is read a share at a time under the HUD: its Cancel leaves as Back would, without the
+    // half-read design ever being saved over the project.
+    if (canvas->document().isOpening()) {
+        auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+        LMProgressHUD::offerCancel([weakSelf] {
+            if (auto self = weakSelf.lock())
+                self->cancelOpening();
+        });
+    }
     // The grid was made before the set-up decided the canvas's mode and whether it is a video.
     grid->canvasDidSetUp();
     // A blank design opens on the canvas panel, pushed before the grid ever came on screen: the grid's

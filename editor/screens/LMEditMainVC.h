@@ -145,6 +145,8 @@ public:
 
     // Back, close and share.
     void goBack(bool closeWhenUnedited);
+    // Stops reading the design being opened and leaves as Back does.
+    void cancelOpening();
     void confirmGoBack();
     void closeEditor(bool animated);
     // The app ends (its window closed): the canvas is stored as Back stores it and the screen closes, and

@@ -1,4 +1,5 @@
-// The editing screen's close as the app ends: its canvas stored, or kept aside and the end refused when it cannot be.
+// The editing screen's close as the app ends (its canvas stored, or kept aside and the end refused when it cannot be)
+// and as the opening of a design is cancelled.
 
 #include "editor/screens/LMEditMainVC.h"
 
@@ -49,6 +50,13 @@ private:
 };
 
 } // namespace
+
+void LMEditMainVC::cancelOpening()
+{
+    if (auto canvas = m_editorView.lock())
+        canvas->document().cancelOpening();
+    goBack(false);
+}
 
 void LMEditMainVC::closeAsTheAppEnds(std::function<void(base::Expected<void>)> closed)
 {

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/base/Timer.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/host/DroppedText.h"
 #include "platform/host/SdlLibrary.h"
 #include "platform/host/WindowScale.h"
 #include "platform/host/XWindowErrors.h"
@@ -430,19 +433,18 @@ void SdlHost::State::handle(const SDL_Event& event)
         window->sendText(event.text.text);
         break;
     case SDL_DROPFILE:
-        // The desktop gives a local path (a folder too); the app decides what it can open.
-        if (event.drop.file) {
-            std::filesystem::path file = event.drop.file;
-            SDL_free(event.drop.file);
-            auto& application = ui::Application::shared();
-            if (auto* delegate = application.delegate())
-                delegate->didDropFile(application, file);
-        }
-        break;
     case SDL_DROPTEXT:
-        // Dragged text is not taken; its copy is SDL's to hand back.
-        if (event.drop.file)
+        // The desktop gives a local path (a folder too), or, from a file manager that offers a file's text form
+        // first, text naming it; other dragged text is not taken. The copy is SDL's to hand back.
+        if (event.drop.file) {
+            std::string given = event.drop.file;
             SDL_free(event.drop.file);
+            auto file
+                = event.type == SDL_DROPFILE ? std::optional<std::filesystem::path>(given) : fileOfDroppedText(given);
+            auto& application = ui::Application::shared();
+            if (auto* delegate = application.delegate(); delegate && file)
+                delegate->didDropFile(application, *file);
+        }
         break;
     default:
         break;
@@ -553,6 +555,20 @@ bool SdlHost::showsTextCursorForTesting() const
 ui::Compositor& SdlHost::compositor() const
 {
     return *m_state->compositor;
+}
+
+void SdlHost::queueDropForTesting(DroppedAs kind, const std::string& item)
+{
+    SDL_Event event {};
+    event.type = SDL_DROPBEGIN;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = kind == DroppedAs::File ? SDL_DROPFILE : SDL_DROPTEXT;
+    event.drop.file = SDL_strdup(item.c_str());
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_DROPCOMPLETE;
+    SDL_PushEvent(&event);
 }
 
 void SdlHost::waitForEvents(std::optional<double> timeoutSeconds)

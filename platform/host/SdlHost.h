@@ -46,6 +46,9 @@ public:
     bool showsTextCursorForTesting() const;
     // What paints the window's frames (a test compares them with what the window shows).
     ui::Compositor& compositor() const;
+    // Queues a drop of one item as SDL reports it from the desktop: its begin, the item (a file, or text), its end.
+    enum class DroppedAs { File, Text };
+    static void queueDropForTesting(DroppedAs, const std::string& item);
 
     void waitForEvents(std::optional<double> timeoutSeconds) override;
     void wake() override;

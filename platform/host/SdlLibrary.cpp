@@ -49,7 +49,8 @@
     X(SDL_UpdateTexture)                                                                                               \
     X(SDL_WaitEvent)                                                                                                   \
     X(SDL_WaitEventTimeout)                                                                                            \
-    X(SDL_free)
+    X(SDL_free)                                                                                                        \
+    X(SDL_strdup)
 
 namespace host {
 
@@ -289,6 +290,11 @@ int SDL_WaitEventTimeout(SDL_Event* event, int timeout)
 void SDL_free(void* mem)
 {
     VANTOR_SDL_FORWARD(SDL_free, mem);
+}
+
+char* SDL_strdup(const char* text)
+{
+    VANTOR_SDL_FORWARD(SDL_strdup, text);
 }
 
 } // extern "C"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "editor/LMCanvasDocument.h"
@@ -32,8 +33,10 @@
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
 #include "projects/store/LMProjectManager.h"
+#include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
+#include "shell/LMRater.h"
 #include "shell/MiniAppDelegate.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
@@ -176,6 +179,43 @@ screenshot 81-drop-on-home
         "drop");
     EXPECT_TRUE(std::filesystem::exists(dropped)) << "the dropped file stays where it was";
     EXPECT_FALSE(LMEditorView::current());
+}
+
+// A prompt the app put over the home at its start (rating, notifications) is in front when the first picture is
+// dropped: the prompt goes and the picture opens in the image wizard, though the home never left the screen.
+TEST_P(DropUiScriptTest, APictureDroppedOverAPromptOnTheHomeOpensTheImageWizard)
+{
+    auto photo = addPhoto("over a prompt.png", 640, 480);
+    struct Prompt {
+        const char* name;
+        std::function<void(ui::ViewController&)> show;
+        const char* text;
+    };
+    const Prompt prompts[] = {
+        { "rating", [](ui::ViewController& home) { shell::LMRater::shared().showRatingAlert(&home, false); },
+            "No, Thanks" },
+        { "notifications",
+            [](ui::ViewController& home) {
+                shell::AlertRequest alert;
+                alert.title = "Get the most out of Vantor, turn on notifications";
+                alert.actions.push_back({ "No thanks", shell::AlertRequest::Action::Style::Destructive, nullptr });
+                shell::presentAlertController(&home, std::move(alert));
+            },
+            "No thanks" },
+    };
+    run("wait 1.5", "home");
+    for (const auto& prompt : prompts) {
+        SCOPED_TRACE(prompt.name);
+        auto* home = homeNavigation();
+        ASSERT_TRUE(home);
+        prompt.show(*window->rootViewController());
+        run(std::string("wait 0.5\nexpect \"") + prompt.text + "\"", "prompt");
+        ASSERT_TRUE(alert());
+        run("drop " + quoted(photo) + "\nsettle\nwait 1.0\nsettle\nexpect #wizardNext", "drop");
+        EXPECT_FALSE(alert());
+        ASSERT_TRUE(wizard() && wizard()->image);
+        run("tap #wizardBack\nwait 1.0\nexpect #homeTool.home_tool_edit_photo", "back");
+    }
 }
 
 TEST_P(DropUiScriptTest, PicturesOfEveryFormatDroppedOnTheHomeOpenTheImageWizard)
