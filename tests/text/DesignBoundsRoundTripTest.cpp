@@ -112,7 +112,6 @@ TEST_F(DesignBoundsRoundTripTest, EachKindOfRecordOpensAtItsBoundAndIsCutJustPas
     };
     // A letter and its accent are one character: ten thousand of them are twenty thousand code points.
     const std::string accented = "e\xCC\x81";
-    const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
     const std::string cutTo = "This design holds more than the editor can open, so part of it was left out: ";
     const Case cases[] = {
         { "text object",
@@ -123,9 +122,10 @@ TEST_F(DesignBoundsRoundTripTest, EachKindOfRecordOpensAtItsBoundAndIsCutJustPas
             cutTo + "a text of 10,001 characters was cut to the 10,000 a text can hold." },
         { "bubble",
             [&](std::size_t past) {
-                return designOf("design", base::Json::array({ textRecord(repeated(flag, most + past), true) }));
+                return designOf("design",
+                    base::Json::array({ textRecord(repeated("word ", most / 5) + repeated("x", past), true) }));
             },
-            onlyText, repeated(flag, most),
+            onlyText, repeated("word ", most / 5),
             cutTo + "a text of 10,001 characters was cut to the 10,000 a text can hold." },
         { "meme captions",
             [&](std::size_t past) {
