@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
