@@ -88,6 +88,7 @@ bool LMCanvasDocument::open()
         LMProgressHUD::dismiss();
     m_webProjectId.reset();
     m_isOpenFromTemplate = false;
+    m_openedCut = false;
     const auto& inputs = m_canvas.inputs();
     if (inputs.localProjectId && !inputs.localProjectId->empty()) {
         m_isOpenFromTemplate = true;
@@ -97,6 +98,11 @@ bool LMCanvasDocument::open()
             m_openFailed = true;
             if (auto* screen = m_canvas.host())
                 screen->showOpenFailedAlert(m_openFailureMessage.value_or(kOpenFailedMessage));
+        } else if (m_openCutMessage) {
+            // Told once; the cut design is an edit the next save stores.
+            m_openedCut = true;
+            if (auto* screen = m_canvas.host())
+                screen->showObjectRefusedAlert(*m_openCutMessage);
         }
         return true;
     }
@@ -163,6 +169,7 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
             bool saved = document.buildProjectDocument(projectId, whileEncoding, encodes);
             if (saved) {
                 document.m_hasEdits = false;
+                document.m_openedCut = false;
                 document.discardKeptCopy();
             } else if (isNewProject)
                 LMProjectManager::shared().deleteProject(projectId);

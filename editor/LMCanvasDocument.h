@@ -15,6 +15,7 @@
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Size.h"
 #include "shell/AppEnumerations.h"
+#include "shell/DesignBounds.h"
 
 class CanvasDocumentHost;
 
@@ -30,29 +31,42 @@ public:
     // The alert shown when a stored project cannot be opened.
     static constexpr const char* kOpenFailedMessage = "This project could not be opened.";
 
-    // What a stored design may hold, checked before anything of it is built: past these the editor can no longer
-    // show and edit it, and reading it would only fill memory. A design of more objects is refused whole.
-    static constexpr std::size_t kMaxCanvasObjects = 10000;
-    // One record (an object, a container's own keys, a top-level section): its text (keys and strings together),
-    // its values and how deep they nest.
-    static constexpr std::size_t kMaxRecordTextBytes = 2 * 1024 * 1024;
-    static constexpr std::size_t kMaxRecordValues = 4096;
-    static constexpr std::size_t kMaxRecordDepth = 16;
-    // The parts the stage is laid out in besides the objects: its own children (the objects' containers among
-    // them) and the records of its other containers together.
-    static constexpr std::size_t kMaxStageParts = kMaxCanvasObjects;
-    // The characters one text object holds: each layout of its text takes time and memory by its length, and a
-    // text is laid out several times as it opens (a megabyte took half a minute and 800 MB). The text entry holds
-    // the same bound.
-    static constexpr std::size_t kMaxObjectTextCharacters = 10000;
-    // The characters (code points) of UTF-8 text.
+    // What a design may hold (shell/DesignBounds.h gathers them, with their reasons), checked before anything of it
+    // is built.
+    static constexpr std::size_t kMaxCanvasObjects = design_bounds::kMaxCanvasObjects;
+    static constexpr std::size_t kMaxRecordTextBytes = design_bounds::kMaxRecordTextBytes;
+    static constexpr std::size_t kMaxRecordValues = design_bounds::kMaxRecordValues;
+    static constexpr std::size_t kMaxRecordDepth = design_bounds::kMaxRecordDepth;
+    static constexpr std::size_t kMaxStageParts = design_bounds::kMaxStageParts;
+    static constexpr std::size_t kMaxObjectTextCharacters = design_bounds::kMaxTextCharacters;
+    // The characters of UTF-8 text as a person counts them: a letter with its accents, an emoji sequence, each one.
     static std::size_t characterCount(std::string_view);
-    // What the person is told when a text they entered is past kMaxObjectTextCharacters; nothing when within.
+    // What the person is told when a text they entered is past a text's bounds (its characters, or the code points
+    // they are made of); nothing when within.
     static std::optional<std::string> textLengthFailure(std::string_view text);
-    // Why a document is past those bounds, as the person is told; nothing when it is within them.
+    // What opening a design does with it when it is past those bounds.
+    struct BoundsFit {
+        // Why nothing of it can be opened: it is refused whole and left as it is.
+        std::optional<std::string> refusal;
+        // What was cut to open it, each as the person is told; with the design as it opens.
+        std::vector<std::string> cuts;
+        std::optional<base::Json> cutDocument;
+    };
+    // Past the objects or a text's characters a design opens with what fits: the objects in front left out, the
+    // texts cut. Past the stage's parts or a record's size it is refused.
+    static BoundsFit fitWithinBounds(const base::Json& document);
+    // Why a document is refused, as the person is told; nothing when it opens (cut or whole).
     static std::optional<std::string> boundsFailure(const base::Json& document);
+    // The one alert saying what was cut, and where the design as it was is kept when it was kept.
+    static std::string cutMessage(
+        const std::vector<std::string>& cuts, const std::optional<std::filesystem::path>& keptWhole);
+    // The folder beside the stored project's document where a design that opened cut is kept as it was, with the
+    // files it names, before anything can write the cut one over it. Its document is never written again; a folder
+    // holding the same document is reused, a different one is kept beside it.
+    static constexpr const char* kKeptWholeFolder = "kept whole";
+    static base::Expected<std::filesystem::path> keepWhole(const std::string& projectId, const base::Json& document);
     // What the person is told when an object is added to a canvas already holding kMaxCanvasObjects: a design
-    // saved past it could not be opened again.
+    // saved past it could not be opened whole again.
     static std::string fullCanvasMessage();
     // A stored design of more objects than this opens them a share at a time on the main loop's turns, the progress
     // HUD saying how far it is, so the window keeps drawing while they are built.
@@ -84,8 +98,8 @@ public:
     // What the stored project's background was made from: its clip's kind, or an image when it has no clip (the
     // "video" entry wins over a "gif" one, as reading it does).
     static shell::LM_EDIT_SOURCE_TYPE storedProjectSourceType(const std::string& projectId);
-    // False when the document is missing, unreadable, has no valid "mode" or is past the bounds above: the canvas
-    // is left unchanged.
+    // False when the document is missing, unreadable, has no valid "mode", is refused by the bounds above, or is to
+    // be cut and cannot be kept whole first: the canvas is left unchanged.
     bool loadProjectDocument(const std::string& projectId);
     void loadStageChildren(const std::optional<base::Json>& document);
     void loadTemplateDocument(const std::optional<base::Json>& document);
@@ -135,8 +149,8 @@ public:
     // read by the collage once its layout is in place, not by the project reader.
     void setCollageReadsStage(bool reads) { m_collageReadsStage = reads; }
 
-    // Unsaved edits; a save clears them.
-    bool hasEdits() const { return m_hasEdits; }
+    // Unsaved edits; a save clears them. A design that opened cut has them until the cut one is saved.
+    bool hasEdits() const { return m_hasEdits || m_openedCut; }
     void setHasEdits(bool edited) { m_hasEdits = edited; }
     // Objects of the stored design being opened are still to be read. finishOpening reads them at once; every writer
     // of the document does, so a design is never written with part of its objects.
@@ -207,9 +221,12 @@ private:
     // The stored project's containers were read once; a later pass over the same stage skips them.
     bool m_stageContainersRead { false };
     bool m_hasEdits { false };
+    bool m_openedCut { false };
     bool m_openFailed { false };
     // What the person is told when the last stored project could not be opened, when it is more than that.
     std::optional<std::string> m_openFailureMessage;
+    // What the person is told when the design opened with part of it cut.
+    std::optional<std::string> m_openCutMessage;
     std::optional<base::Error> m_lastSaveFailure;
     std::optional<std::filesystem::path> m_keptCopy;
     bool m_isFlipHorizontalPhoto { false };

@@ -1,8 +1,14 @@
 #include "editor/LMCanvasDocument.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "editor/LMDocumentPaths.h"
+#include "platform/base/FileSystem.h"
+#include "projects/store/LMProjectManager.h"
 
 namespace {
 
@@ -83,105 +89,264 @@ bool isStickerContainer(const base::Json& record)
         && known->get_ref<const std::string&>() == "StickerContainer";
 }
 
-// The count with its thousands grouped, as the person reads it: "10,000".
-std::string grouped(std::size_t count)
+using design_bounds::grouped;
+
+bool isText(const base::Json& record)
 {
-    auto digits = std::to_string(count);
-    for (auto at = std::ptrdiff_t(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(std::size_t(at), ",");
-    return digits;
+    const auto* type = base::member(record, "type");
+    return type && type->is_string() && type->get_ref<const std::string&>() == "Text";
 }
 
-// The longest text of the text objects among the records, in characters.
-std::size_t longestObjectText(const base::Json& records)
+// Gives `visit` each text the design holds: its text objects' (bubbles among them) among the objects kept, and
+// the meme's captions.
+template<typename JsonT, typename Visit> void forEachText(JsonT& document, std::size_t objectsKept, Visit visit)
 {
-    std::size_t longest = 0;
-    for (const auto& record : records) {
-        const auto* type = base::member(record, "type");
-        const auto* text = base::member(record, "text");
-        if (type && type->is_string() && type->get_ref<const std::string&>() == "Text" && text && text->is_string())
-            longest = std::max(longest, LMCanvasDocument::characterCount(text->get_ref<const std::string&>()));
+    auto visitMember = [&visit](JsonT& record) {
+        if (!record.is_object())
+            return;
+        auto found = record.find("text");
+        if (found != record.end() && found->is_string())
+            visit(*found);
+    };
+    if (auto stage = document.find("stage"); stage != document.end() && stage->is_object()) {
+        auto children = stage->find("children");
+        if (children != stage->end() && children->is_array()) {
+            std::size_t objects = 0;
+            for (auto& child : *children) {
+                if (!isStickerContainer(child))
+                    continue;
+                auto records = child.find("children");
+                if (records == child.end() || !records->is_array())
+                    continue;
+                for (auto& record : *records) {
+                    if (objects++ >= objectsKept)
+                        break;
+                    if (isText(record))
+                        visitMember(record);
+                }
+            }
+        }
     }
-    return longest;
+    if (auto meme = document.find("meme"); meme != document.end() && meme->is_object()) {
+        for (const char* caption : { "top", "bottom" }) {
+            if (auto found = meme->find(caption); found != meme->end())
+                visitMember(*found);
+        }
+    }
+    if (auto keepCalm = document.find("keep_calm"); keepCalm != document.end())
+        visitMember(*keepCalm);
+}
+
+bool isPastTextBounds(const std::string& text)
+{
+    return design_bounds::textWithinBounds(text).size() < text.size();
+}
+
+// The stage's parts besides the objects: its own children and the records of its containers other than the objects'.
+std::size_t stageParts(const base::Json* children)
+{
+    if (!children || !children->is_array())
+        return 0;
+    std::size_t parts = children->size();
+    for (const auto& child : *children) {
+        const auto* records
+            = isContainer(child) && !isStickerContainer(child) ? base::member(child, "children") : nullptr;
+        if (records && records->is_array())
+            parts += records->size();
+    }
+    return parts;
+}
+
+std::size_t objectCount(const base::Json* children)
+{
+    std::size_t objects = 0;
+    if (!children || !children->is_array())
+        return 0;
+    for (const auto& child : *children) {
+        const auto* records = isStickerContainer(child) ? base::member(child, "children") : nullptr;
+        if (records && records->is_array())
+            objects += records->size();
+    }
+    return objects;
+}
+
+// Keeps the first `kept` objects of the sticker containers, in order, and drops the rest.
+void keepFirstObjects(base::Json& document, std::size_t kept)
+{
+    for (auto& child : document["stage"]["children"]) {
+        if (!isStickerContainer(child))
+            continue;
+        auto& records = child["children"];
+        if (!records.is_array())
+            continue;
+        auto keptHere = std::min(kept, records.size());
+        records.erase(records.begin() + std::ptrdiff_t(keptHere), records.end());
+        kept -= keptHere;
+    }
+}
+
+std::optional<std::string> recordsFailure(const base::Json& document)
+{
+    for (const auto& [key, value] : document.items()) {
+        bool withinBounds
+            = key == "stage" && value.is_object() ? isContainerWithinBounds(value, true) : isRecordWithinBounds(value);
+        if (!withinBounds) {
+            return "This design has a part larger than the editor can read (a part holds at most "
+                + grouped(LMCanvasDocument::kMaxRecordValues) + " values and "
+                + grouped(LMCanvasDocument::kMaxRecordTextBytes / (1024 * 1024)) + " MB of text, nested at most "
+                + std::to_string(LMCanvasDocument::kMaxRecordDepth) + " deep). It was left as it is.";
+        }
+    }
+    return std::nullopt;
+}
+
+// The files under "data/" the records name.
+void collectDataFiles(const base::Json& value, std::set<std::string>& names)
+{
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (isProjectDataReference(text))
+            names.insert(text);
+    } else if (value.is_structured()) {
+        for (const auto& member : value)
+            collectDataFiles(member, names);
+    }
 }
 
 } // namespace
 
 std::size_t LMCanvasDocument::characterCount(std::string_view text)
 {
-    // Every byte but a continuation byte starts a character.
-    return std::size_t(std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+    return design_bounds::characterCount(text);
 }
 
 std::optional<std::string> LMCanvasDocument::textLengthFailure(std::string_view text)
 {
-    auto characters = characterCount(text);
-    if (characters <= kMaxObjectTextCharacters)
-        return std::nullopt;
-    return "This text has " + grouped(characters) + " characters, more than the " + grouped(kMaxObjectTextCharacters)
-        + " a text can hold. Shorten it to add it.";
+    return design_bounds::textLengthFailure(text);
+}
+
+LMCanvasDocument::BoundsFit LMCanvasDocument::fitWithinBounds(const base::Json& document)
+{
+    BoundsFit fit;
+    const auto* stage = base::member(document, "stage");
+    const auto* children = stage && stage->is_object() ? base::member(*stage, "children") : nullptr;
+    // The stage is read (or kept for the next save) part by part as the objects are: past its bound there is no
+    // telling which parts the design could do without.
+    if (auto parts = stageParts(children); parts > kMaxStageParts) {
+        fit.refusal = "This design is laid out in " + grouped(parts) + " parts, more than the "
+            + grouped(kMaxStageParts) + " the editor can open. It was left as it is.";
+        return fit;
+    }
+    // The objects first and alone: those past the bound are never looked at.
+    auto objects = objectCount(children);
+    std::size_t texts = 0;
+    forEachText(document, kMaxCanvasObjects, [&texts](const base::Json& text) {
+        if (isPastTextBounds(text.get_ref<const std::string&>()))
+            ++texts;
+    });
+    if (objects > kMaxCanvasObjects || texts > 0) {
+        auto cut = document;
+        if (objects > kMaxCanvasObjects) {
+            keepFirstObjects(cut, kMaxCanvasObjects);
+            auto left = objects - kMaxCanvasObjects;
+            fit.cuts.push_back(grouped(objects) + " objects, more than the " + grouped(kMaxCanvasObjects)
+                + " the editor can open: "
+                + (left == 1 ? std::string("the one in front was") : "the " + grouped(left) + " in front were")
+                + " left out");
+        }
+        std::optional<std::string> onlyText;
+        forEachText(cut, kMaxCanvasObjects, [&onlyText](base::Json& text) {
+            const auto& whole = text.get_ref<const std::string&>();
+            auto within = design_bounds::textWithinBounds(whole);
+            if (within.size() == whole.size())
+                return;
+            onlyText = design_bounds::textCutDescription(whole);
+            text = std::string(within);
+        });
+        if (texts == 1 && onlyText)
+            fit.cuts.push_back(*onlyText);
+        else if (texts > 1)
+            fit.cuts.push_back(grouped(texts) + " texts were cut to the " + grouped(kMaxObjectTextCharacters)
+                + " characters a text can hold");
+        fit.cutDocument = std::move(cut);
+    }
+    // What is left must be readable record by record.
+    fit.refusal = recordsFailure(fit.cutDocument ? *fit.cutDocument : document);
+    if (fit.refusal) {
+        fit.cuts.clear();
+        fit.cutDocument.reset();
+    }
+    return fit;
 }
 
 std::optional<std::string> LMCanvasDocument::boundsFailure(const base::Json& document)
 {
-    const auto* stage = base::member(document, "stage");
-    const auto* children = stage && stage->is_object() ? base::member(*stage, "children") : nullptr;
-    // The objects are counted first and alone: a design of too many is refused without a look at its records.
-    std::size_t objects = 0;
-    if (children && children->is_array()) {
-        for (const auto& child : *children) {
-            const auto* records = isStickerContainer(child) ? base::member(child, "children") : nullptr;
-            if (records && records->is_array())
-                objects += records->size();
-        }
-    }
-    if (objects > kMaxCanvasObjects) {
-        return "This design holds " + grouped(objects) + " objects, more than the " + grouped(kMaxCanvasObjects)
-            + " the editor can open. It was left as it is.";
-    }
-    // Then what else the stage is made of: its own children and what the containers other than the objects' hold.
-    // These are read (or kept for the next save) one by one as the objects are, so they have the same bound.
-    std::size_t parts = 0;
-    if (children && children->is_array()) {
-        parts = children->size();
-        for (const auto& child : *children) {
-            const auto* records
-                = isContainer(child) && !isStickerContainer(child) ? base::member(child, "children") : nullptr;
-            if (records && records->is_array())
-                parts += records->size();
-        }
-    }
-    if (parts > kMaxStageParts) {
-        return "This design is laid out in " + grouped(parts) + " parts, more than the " + grouped(kMaxStageParts)
-            + " the editor can open. It was left as it is.";
-    }
+    return fitWithinBounds(document).refusal;
+}
 
-    bool withinBounds = true;
-    for (const auto& [key, value] : document.items()) {
-        withinBounds
-            = key == "stage" && value.is_object() ? isContainerWithinBounds(value, true) : isRecordWithinBounds(value);
-        if (!withinBounds)
+std::string LMCanvasDocument::cutMessage(
+    const std::vector<std::string>& cuts, const std::optional<std::filesystem::path>& keptWhole)
+{
+    std::string said;
+    for (const auto& cut : cuts)
+        said += (said.empty() ? "" : "; ") + cut;
+    auto message = "This design holds more than the editor can open, so part of it was left out: " + said + ".";
+    if (keptWhole)
+        message += " The design as it was is kept whole in \u201C" + keptWhole->string() + "\u201D.";
+    return message;
+}
+
+base::Expected<std::filesystem::path> LMCanvasDocument::keepWhole(
+    const std::string& projectId, const base::Json& document)
+{
+    const auto& projects = LMProjectManager::shared().baseURL();
+    if (!projects || projectId.empty() || projectId.find('/') != std::string::npos || projectId == "..")
+        return base::makeError(base::ErrorCode::NotFound, "there is no project " + projectId);
+    auto folder = *projects / projectId;
+    auto stored = base::readFile(folder / LMProjectManager::kProjectFile);
+    if (!stored.hasValue())
+        return stored.error();
+    // The same document kept before (opened and left unsaved) is kept once.
+    std::filesystem::path kept;
+    for (int number = 1;; ++number) {
+        if (number > 1000)
+            return base::makeError(base::ErrorCode::Io, "no free name for the design kept whole");
+        kept = folder / (std::string(kKeptWholeFolder) + (number == 1 ? "" : " " + std::to_string(number)));
+        std::error_code error;
+        if (!std::filesystem::exists(kept, error) && !error)
             break;
+        auto before = base::readFile(kept / LMProjectManager::kProjectFile);
+        if (before.hasValue() && before.value() == stored.value())
+            return kept;
     }
-    if (!withinBounds) {
-        return "This design has a part larger than the editor can read (a part holds at most "
-            + grouped(kMaxRecordValues) + " values and " + grouped(kMaxRecordTextBytes / (1024 * 1024))
-            + " MB of text, nested at most " + std::to_string(kMaxRecordDepth) + " deep). It was left as it is.";
+    // Built aside, then named: a folder of that name always holds the whole design.
+    auto aside = folder / (std::string(".") + kKeptWholeFolder + ".partial");
+    std::error_code error;
+    std::filesystem::remove_all(aside, error);
+    std::filesystem::create_directories(aside / "data", error);
+    if (error)
+        return base::makeError(base::ErrorCode::Io, aside.string() + ": " + error.message());
+    if (auto written = base::writeFile(aside / LMProjectManager::kProjectFile, stored.value()); !written.hasValue())
+        return written.error();
+    // The files it names, which a save of the cut design no longer names and removes: linked where the disk allows,
+    // copied where it does not.
+    std::set<std::string> names;
+    collectDataFiles(document, names);
+    for (const auto& name : names) {
+        auto from = folder / name;
+        if (!std::filesystem::is_regular_file(from, error))
+            continue;
+        auto to = aside / name;
+        std::filesystem::create_hard_link(from, to, error);
+        if (error)
+            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+            return base::makeError(base::ErrorCode::Io, from.string() + ": " + error.message());
     }
-    // Within those, one text may still be longer than a text object can be laid out in good time.
-    std::size_t longestText = 0;
-    if (children && children->is_array()) {
-        for (const auto& child : *children) {
-            const auto* records = isStickerContainer(child) ? base::member(child, "children") : nullptr;
-            if (records && records->is_array())
-                longestText = std::max(longestText, longestObjectText(*records));
-        }
-    }
-    if (longestText > kMaxObjectTextCharacters) {
-        return "This design has a text of " + grouped(longestText) + " characters, more than the "
-            + grouped(kMaxObjectTextCharacters) + " a text can hold. It was left as it is.";
-    }
-    return std::nullopt;
+    std::filesystem::rename(aside, kept, error);
+    if (error)
+        return base::makeError(base::ErrorCode::Io, kept.string() + ": " + error.message());
+    return kept;
 }
 
 std::string LMCanvasDocument::fullCanvasMessage()

@@ -287,19 +287,35 @@ void LMCanvasDocument::readCollageSettings(const std::string& projectId, const b
 bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
 {
     m_openFailureMessage.reset();
+    m_openCutMessage.reset();
     // Kept while objects of it are still to be read.
     auto loaded = storedDocument(projectId);
     if (!loaded)
         return false;
-    const auto& document = *loaded;
-    auto mode = documentMode(document);
+    auto mode = documentMode(*loaded);
     if (!mode)
         return false;
-    if (auto failure = boundsFailure(document)) {
-        base::log("LMCanvasDocument: project ", projectId, " not opened: ", *failure);
-        m_openFailureMessage = std::move(failure);
+    auto fit = fitWithinBounds(*loaded);
+    if (fit.refusal) {
+        base::log("LMCanvasDocument: project ", projectId, " not opened: ", *fit.refusal);
+        m_openFailureMessage = std::move(fit.refusal);
         return false;
     }
+    if (fit.cutDocument) {
+        // The design as it was goes beside the project before the cut one can be saved over it; where it cannot,
+        // nothing of it is opened.
+        auto kept = keepWhole(projectId, *loaded);
+        if (!kept.hasValue()) {
+            base::log("LMCanvasDocument: project ", projectId, " not kept whole: ", kept.error().toString());
+            m_openFailureMessage = "This design holds more than the editor can open, and it could not be kept "
+                                   "whole before part of it was left out. It was left as it is.";
+            return false;
+        }
+        base::log("LMCanvasDocument: project ", projectId, " opened cut, kept whole in ", kept.value().string());
+        m_openCutMessage = cutMessage(fit.cuts, kept.value());
+        loaded = std::make_shared<const base::Json>(std::move(*fit.cutDocument));
+    }
+    const auto& document = *loaded;
 
     m_isLocalProject = true;
     m_unknownStageParts.clear();
@@ -376,18 +392,27 @@ void LMCanvasDocument::loadStageChildren(const std::optional<base::Json>& loaded
     readSections(projectId, document, true);
 }
 
-void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loaded)
+void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& given)
 {
-    if (!loaded || !loaded->is_object() || loaded->empty())
+    if (!given || !given->is_object() || given->empty())
         return;
-    const auto& document = *loaded;
-    auto mode = documentMode(document);
+    auto mode = documentMode(*given);
     if (!mode)
         return;
-    if (auto failure = boundsFailure(document)) {
-        base::log("LMCanvasDocument: template not opened: ", *failure);
+    // A web design goes through the stored one's bounds; nothing of it is stored, so there is nothing to keep.
+    auto fit = fitWithinBounds(*given);
+    if (fit.refusal) {
+        base::log("LMCanvasDocument: template not opened: ", *fit.refusal);
+        if (auto* screen = m_canvas.host())
+            screen->showObjectRefusedAlert(*fit.refusal);
         return;
     }
+    if (fit.cutDocument) {
+        if (auto* screen = m_canvas.host())
+            screen->showObjectRefusedAlert(cutMessage(fit.cuts, std::nullopt));
+    }
+    const auto& loaded = fit.cutDocument ? fit.cutDocument : given;
+    const auto& document = *loaded;
     m_isLocalProject = false;
     m_canvas.setEditMode(*mode);
     m_canvas.videoBackground().setEditableVideo(false);

@@ -89,7 +89,8 @@ public:
     virtual void presentCutoutFlow() { }
     // The stored project could not be opened: the screen shows the message and leaves.
     virtual void showOpenFailedAlert(const std::string& /*message*/) { }
-    // An addition was refused (the canvas is full): the screen shows the message and stays.
+    // An addition was refused (the canvas is full), or a design opened with part of it left out: the screen shows
+    // the message and stays.
     virtual void showObjectRefusedAlert(const std::string& /*message*/) { }
 
     // Exports: the opaque cover (tag 808080) while the canvas is captured, the result for the save screen,

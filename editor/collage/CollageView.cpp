@@ -9,6 +9,7 @@
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
+#include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/LMCanvasCollage.h"
@@ -198,6 +199,16 @@ bool CollageView::setLayoutData(const std::string& svgBytes)
     return true;
 }
 
+std::string CollageView::cellsLeftOutMessage(std::size_t cells)
+{
+    using design_bounds::grouped;
+    return "This collage layout has " + grouped(cells) + " cells, more than the " + grouped(kMaximumCells)
+        + " a collage can hold: "
+        + (cells - kMaximumCells == 1 ? std::string("the last one was")
+                                      : "the last " + grouped(cells - kMaximumCells) + " were")
+        + " left out.";
+}
+
 void CollageView::layoutSubviews()
 {
     ui::View::layoutSubviews();
@@ -245,7 +256,8 @@ void CollageView::layoutCells()
     // of the first pass (possible only if the passes disagree) makes none.
     size_t cellIndex = 0;
     bool madeCells = false;
-    for (size_t i = 0; i < outlines.size() && i < frames.size() && cellIndex < kMaximumCells; ++i) {
+    size_t i = 0;
+    for (; i < outlines.size() && i < frames.size() && cellIndex < kMaximumCells; ++i) {
         auto& outline = outlines[i];
         if (!outline.isShape)
             continue;
@@ -283,6 +295,16 @@ void CollageView::layoutCells()
             cell->setClipsToBounds(true);
         placeTouchLayer(cellIndex, outline, frame);
         ++cellIndex;
+    }
+    // Shapes past the last cell the layout may have take none, and the person hears of it once for the layout.
+    m_cellsLeftOut = 0;
+    for (; i < outlines.size() && i < frames.size(); ++i)
+        m_cellsLeftOut += outlines[i].isShape ? 1 : 0;
+    if (m_cellsLeftOut > 0 && m_cellsLeftOutTold != m_svgImage) {
+        m_cellsLeftOutTold = m_svgImage;
+        auto canvas = containerView.lock();
+        if (auto* screen = canvas ? canvas->host() : nullptr)
+            screen->showObjectRefusedAlert(cellsLeftOutMessage(kMaximumCells + m_cellsLeftOut));
     }
     // Touch layers of cells this layout no longer has go; new cells were added above the touch layers, which
     // must stay the top sublayers.

@@ -11,6 +11,7 @@
 #include "platform/gfx/Rect.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/View.h"
+#include "shell/DesignBounds.h"
 
 namespace gfx {
 class SvgDocument;
@@ -39,9 +40,13 @@ public:
 
     // Shapes narrower or lower than this after fitting take no cell.
     static constexpr double kMinimumCellSide = 15;
-    // A layout takes at most this many cells, in layout order; the shapes past them take none. Each cell is
-    // drawn with its own mask on every frame, and a stored layout of thousands of shapes took minutes to open.
-    static constexpr std::size_t kMaximumCells = 100;
+    // A layout takes at most this many cells, in layout order; the shapes past them take none, and the person is
+    // told once for the layout (shell/DesignBounds.h says why).
+    static constexpr std::size_t kMaximumCells = design_bounds::kMaxCollageCells;
+    // The cells of the layout shown that took none, past kMaximumCells.
+    std::size_t cellsLeftOut() const { return m_cellsLeftOut; }
+    // What the person is told of them.
+    static std::string cellsLeftOutMessage(std::size_t cells);
 
     // The cells in layout order (a cell's tag is its index).
     const std::vector<Ref<MaskView>>& arrayMaskViews() const { return m_arrayMaskViews; }
@@ -160,4 +165,7 @@ private:
     bool m_touchInSelectedCell { false };
     double m_spacingValue { 0 };
     double m_cornerValue { 0 };
+    std::size_t m_cellsLeftOut { 0 };
+    // The layout whose cells left out the person was told of.
+    Ref<gfx::SvgDocument> m_cellsLeftOutTold;
 };

@@ -92,10 +92,44 @@ protected:
     }
 };
 
-TEST_F(LMCanvasDocumentOpeningTest, DesignOfMoreObjectsThanTheMaximumIsRefusedUntouched)
+// The objects in front past the maximum are left out, and the design as it was is kept whole beside the project with
+// the files it names: a save of the cut design removes the files only the left-out objects named.
+TEST_F(LMCanvasDocumentOpeningTest, DesignOfMoreObjectsThanTheMaximumOpensWhatFitsAndKeepsTheWhole)
 {
-    expectRefusedAndUntouched("1700000010001", designOf(LMCanvasDocument::kMaxCanvasObjects + 1),
-        "This design holds 10,001 objects, more than the 10,000 the editor can open. It was left as it is.");
+    const std::string id = "1700000010001";
+    auto design = designOf(LMCanvasDocument::kMaxCanvasObjects + 2);
+    design["stage"]["children"][0]["children"].back()["dataUrl"] = "data/last.png";
+    auto file = writeDesign(id, design);
+    std::ofstream(projectFolder(id) / "data" / "last.png") << "the last object's picture";
+    auto stored = bytesOf(file);
+
+    auto canvas = openSavedProject(id);
+    canvas->document().finishOpening();
+    EXPECT_FALSE(canvas->document().openFailed());
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), LMCanvasDocument::kMaxCanvasObjects);
+    auto kept = projectFolder(id) / LMCanvasDocument::kKeptWholeFolder;
+    EXPECT_TRUE(m_host->alerts.empty());
+    ASSERT_EQ(m_host->refusals.size(), 1u);
+    EXPECT_EQ(m_host->refusals[0],
+        "This design holds more than the editor can open, so part of it was left out: 10,002 objects, more than the "
+        "10,000 the editor can open: the 2 in front were left out. The design as it was is kept whole in \u201C"
+            + kept.string() + "\u201D.");
+
+    bool saved = false;
+    canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+    advance(1);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(std::filesystem::exists(projectFolder(id) / "data" / "last.png")) << "no form names it";
+    EXPECT_TRUE(bytesOf(kept / "project.lumetto") == stored);
+    EXPECT_EQ(bytesOf(kept / "data" / "last.png"), "the last object's picture");
+
+    // Opened again unsaved, the same design is kept once; a design past the bound again is kept beside it.
+    writeDesign(id, designOf(LMCanvasDocument::kMaxCanvasObjects + 1));
+    for (int opening = 0; opening < 2; ++opening)
+        openSavedProject(id);
+    EXPECT_TRUE(bytesOf(kept / "project.lumetto") == stored);
+    EXPECT_TRUE(std::filesystem::exists(kept.string() + " 2/project.lumetto"));
+    EXPECT_FALSE(std::filesystem::exists(kept.string() + " 3"));
 }
 
 // The ids of the objects as listed, and whether imgView stacks them in that order.
@@ -396,15 +430,26 @@ TEST_F(LMCanvasDocumentOpeningTest, DesignWithAHugeRecordIsRefusedUntouched)
         "text, nested at most 16 deep). It was left as it is.");
 }
 
-// Laying out a megabyte of one text took half a minute and 800 MB as the design opened.
-TEST_F(LMCanvasDocumentOpeningTest, DesignWithATextLongerThanATextHoldsIsRefusedUntouched)
+// Laying out a megabyte of one text took half a minute and 800 MB as the design opened: it opens cut, said once, the
+// design as it was kept whole.
+TEST_F(LMCanvasDocumentOpeningTest, DesignWithATextLongerThanATextHoldsOpensCutAndKeepsTheOriginal)
 {
+    const std::string id = "1700000010006";
     auto design = designOf(3);
     auto& text = design["stage"]["children"][0]["children"][1];
     text["type"] = "Text";
     text["text"] = std::string(1000000, 'a');
-    expectRefusedAndUntouched("1700000010006", design,
-        "This design has a text of 1,000,000 characters, more than the 10,000 a text can hold. It was left as it is.");
+    auto stored = bytesOf(writeDesign(id, design));
+    auto canvas = openSavedProject(id);
+    EXPECT_FALSE(canvas->document().openFailed());
+    EXPECT_TRUE(m_host->alerts.empty());
+    ASSERT_EQ(m_host->refusals.size(), 1u);
+    auto kept = projectFolder(id) / LMCanvasDocument::kKeptWholeFolder;
+    EXPECT_EQ(m_host->refusals[0],
+        "This design holds more than the editor can open, so part of it was left out: a text of 1,000,000 characters "
+        "was cut to the 10,000 a text can hold. The design as it was is kept whole in \u201C"
+            + kept.string() + "\u201D.");
+    EXPECT_TRUE(bytesOf(kept / "project.lumetto") == stored);
 }
 
 // Each bound at its edge: the record at the bound is read, one past it refuses the whole design.
@@ -420,6 +465,8 @@ TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
     struct Case {
         const char* name;
         std::function<void(base::Json& design, std::size_t past)> grow;
+        // Past the bound the design opens cut rather than being refused.
+        bool cut = false;
     };
     const Case cases[] = {
         { "text of one object",
@@ -452,7 +499,46 @@ TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
                 for (std::size_t i = 0; i < LMCanvasDocument::kMaxObjectTextCharacters + past; ++i)
                     text += "\xC3\xA9";
                 firstObject(design)["text"] = text;
-            } },
+            },
+            true },
+        { "characters of a text, not its code points",
+            [](base::Json& design, std::size_t past) {
+                firstObject(design)["type"] = "Text";
+                std::string text;
+                for (std::size_t i = 0; i < LMCanvasDocument::kMaxObjectTextCharacters + past; ++i)
+                    text += "e\xCC\x81";
+                firstObject(design)["text"] = text;
+            },
+            true },
+        { "code points of a text's characters",
+            [](base::Json& design, std::size_t past) {
+                firstObject(design)["type"] = "Text";
+                std::string marks;
+                for (std::size_t i = 1; i < design_bounds::kMaxTextCodePoints + past; ++i)
+                    marks += "\xCC\x81";
+                firstObject(design)["text"] = "e" + marks;
+            },
+            true },
+        { "a meme caption",
+            [](base::Json& design, std::size_t past) {
+                design["meme"] = base::Json { { "bottom",
+                    { { "text", std::string(LMCanvasDocument::kMaxObjectTextCharacters + past, 'a') } } } };
+            },
+            true },
+        { "a text past a record's text",
+            [](base::Json& design, std::size_t past) {
+                firstObject(design)["type"] = "Text";
+                firstObject(design)["text"] = std::string(
+                    past ? LMCanvasDocument::kMaxRecordTextBytes : LMCanvasDocument::kMaxObjectTextCharacters, 'a');
+            },
+            true },
+        { "objects",
+            [](base::Json& design, std::size_t past) {
+                auto& objects = design["stage"]["children"][0]["children"];
+                while (objects.size() < LMCanvasDocument::kMaxCanvasObjects + past)
+                    objects.push_back(bareSprite(objects.size()));
+            },
+            true },
         { "the stage's children",
             [](base::Json& design, std::size_t past) {
                 auto& children = design["stage"]["children"];
@@ -464,10 +550,19 @@ TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
         SCOPED_TRACE(c.name);
         auto atBound = designOf(2);
         c.grow(atBound, 0);
-        EXPECT_EQ(LMCanvasDocument::boundsFailure(atBound), std::nullopt);
+        auto fit = LMCanvasDocument::fitWithinBounds(atBound);
+        EXPECT_EQ(fit.refusal, std::nullopt);
+        EXPECT_TRUE(fit.cuts.empty());
+        EXPECT_FALSE(fit.cutDocument);
         auto pastBound = designOf(2);
         c.grow(pastBound, 1);
-        EXPECT_NE(LMCanvasDocument::boundsFailure(pastBound), std::nullopt);
+        fit = LMCanvasDocument::fitWithinBounds(pastBound);
+        EXPECT_EQ(fit.refusal.has_value(), !c.cut);
+        EXPECT_EQ(fit.cuts.size(), c.cut ? 1u : 0u);
+        // What was cut is within every bound.
+        if (fit.cutDocument) {
+            EXPECT_TRUE(LMCanvasDocument::fitWithinBounds(*fit.cutDocument).cuts.empty());
+        }
     }
 }
 
@@ -490,15 +585,31 @@ TEST_F(LMCanvasDocumentOpeningTest, StoredDocumentIsReadOnceWhileTheOpeningKeeps
     EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010004"), shell::LM_MODE::_PHOTO);
 }
 
-TEST_F(LMCanvasDocumentOpeningTest, TemplateOverTheMaximumLoadsNothing)
+// A web design goes through the same bounds: past the objects it opens what fits and says so (nothing of it is stored,
+// so nothing is kept); past what a record can hold it loads nothing, and says why.
+TEST_F(LMCanvasDocumentOpeningTest, TemplateOverTheBoundsLoadsWhatFitsAndSaysSo)
 {
     auto canvas = makeCanvas();
-    canvas->document().setWebProjectTitle("kept");
     auto design = designOf(LMCanvasDocument::kMaxCanvasObjects + 1);
     design["title"] = "too many";
     canvas->document().loadTemplateDocument(design);
-    EXPECT_EQ(canvas->document().webProjectTitle(), "kept");
-    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+    EXPECT_EQ(canvas->document().webProjectTitle(), "too many");
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), LMCanvasDocument::kMaxCanvasObjects);
+    ASSERT_EQ(m_host->refusals.size(), 1u);
+    EXPECT_EQ(m_host->refusals[0],
+        "This design holds more than the editor can open, so part of it was left out: 10,001 objects, more than the "
+        "10,000 the editor can open: the one in front was left out.");
+
+    auto other = makeCanvas();
+    other->document().setWebProjectTitle("kept");
+    auto huge = designOf(3);
+    huge["title"] = "huge";
+    firstObject(huge)["webUrl"] = std::string(LMCanvasDocument::kMaxRecordTextBytes, 'a');
+    other->document().loadTemplateDocument(huge);
+    EXPECT_EQ(other->document().webProjectTitle(), "kept");
+    EXPECT_TRUE(other->objects().arrayObjects().empty());
+    ASSERT_EQ(m_host->refusals.size(), 2u);
+    EXPECT_EQ(m_host->refusals[1], LMCanvasDocument::boundsFailure(huge));
 }
 
 } // namespace

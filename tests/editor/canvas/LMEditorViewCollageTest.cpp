@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
@@ -155,6 +156,49 @@ namespace {
         EXPECT_NE(collage->arrayMaskViews()[0]->image(), nullptr) << "the cells are restored";
         EXPECT_TRUE(collage->arrayMaskViews()[0]->isFlipHorizontal());
         EXPECT_NEAR(collage->spacingValue(), 0.2, 1e-6);
+    }
+
+    // A layout of more cells than a collage holds takes the first of them and says so once for the layout; saved, it
+    // keeps its shapes and opens the same again. One at the most says nothing.
+    TEST_F(LMEditorViewCollageTest, ALayoutOfMoreCellsThanACollageHoldsSaysSoOnce)
+    {
+        for (std::size_t past : { 0, 1 }) {
+            SCOPED_TRACE(past);
+            m_host->refusals.clear();
+            std::string layout = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><g>";
+            for (std::size_t i = 0; i < CollageView::kMaximumCells + past; ++i)
+                layout += "<rect x='0' y='0' width='100' height='100'/>";
+            layout += "</g></svg>";
+            std::vector<std::string> said;
+            if (past)
+                said.push_back("This collage layout has 101 cells, more than the 100 a collage can hold: the last one "
+                               "was left out.");
+
+            auto canvas = collageCanvas(collageInfo(layout));
+            auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+            ASSERT_NE(collage, nullptr);
+            EXPECT_EQ(collage->arrayMaskViews().size(), CollageView::kMaximumCells);
+            EXPECT_EQ(collage->cellsLeftOut(), past);
+            EXPECT_EQ(m_host->refusals, said);
+            // Another pass over the same layout says nothing more.
+            collage->setSpacingValue(0.3);
+            collage->layoutIfNeeded();
+            EXPECT_EQ(m_host->refusals, said);
+
+            bool saved = false;
+            canvas->document().saveProject(
+                [&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+            advance(1);
+            ASSERT_TRUE(saved);
+            ASSERT_TRUE(canvas->inputs().localProjectId);
+            m_host->refusals.clear();
+            auto again = openSavedProject(*canvas->inputs().localProjectId);
+            auto* reopened = LMEditorViewCollage::collageViewOf(*again);
+            ASSERT_NE(reopened, nullptr);
+            reopened->layoutIfNeeded();
+            EXPECT_EQ(reopened->arrayMaskViews().size(), CollageView::kMaximumCells);
+            EXPECT_EQ(m_host->refusals, said);
+        }
     }
 
     TEST_F(LMEditorViewCollageTest, ALayoutPathLeavingTheProjectFolderIsNotRead)
