@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "editor/LMDocumentPaths.h"
+#include "photoedit/EffectRecord.h"
 #include "platform/base/FileSystem.h"
 #include "projects/store/LMProjectManager.h"
 
@@ -185,6 +186,25 @@ void keepFirstObjects(base::Json& document, std::size_t kept)
     }
 }
 
+// Gives `visit` each stored effect the design holds (an object's, a slot's, the photo's), however deep. A record
+// deeper than a record may nest is refused anyway, so the walk goes no further.
+template<typename JsonT, typename Visit> void forEachAppliedEffect(JsonT& value, Visit& visit, std::size_t depth = 0)
+{
+    if (depth > LMCanvasDocument::kMaxRecordDepth + 2 || !value.is_structured())
+        return;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.key() == "appliedEffect" && isApplicableEffect(*it))
+                visit(*it);
+            else
+                forEachAppliedEffect(*it, visit, depth + 1);
+        }
+        return;
+    }
+    for (auto& member : value)
+        forEachAppliedEffect(member, visit, depth + 1);
+}
+
 std::optional<std::string> recordsFailure(const base::Json& document)
 {
     for (const auto& [key, value] : document.items()) {
@@ -244,7 +264,16 @@ LMCanvasDocument::BoundsFit LMCanvasDocument::fitWithinBounds(const base::Json& 
         if (isPastTextBounds(text.get_ref<const std::string&>()))
             ++texts;
     });
-    if (objects > kMaxCanvasObjects || texts > 0) {
+    std::size_t effects = 0;
+    std::size_t mostSteps = 0;
+    auto countEffect = [&effects, &mostSteps](const base::Json& effect) {
+        if (auto steps = effect["Effect"].size(); steps > kMaxEffectSteps) {
+            ++effects;
+            mostSteps = std::max(mostSteps, steps);
+        }
+    };
+    forEachAppliedEffect(document, countEffect);
+    if (objects > kMaxCanvasObjects || texts > 0 || effects > 0) {
         auto cut = document;
         if (objects > kMaxCanvasObjects) {
             keepFirstObjects(cut, kMaxCanvasObjects);
@@ -268,6 +297,15 @@ LMCanvasDocument::BoundsFit LMCanvasDocument::fitWithinBounds(const base::Json& 
         else if (texts > 1)
             fit.cuts.push_back(grouped(texts) + " texts were cut to the " + grouped(kMaxObjectTextCharacters)
                 + " characters a text can hold");
+        // Each step of an effect is a pass over the whole picture as it opens.
+        auto cutEffect = [](base::Json& effect) { boundEffectSteps(effect); };
+        forEachAppliedEffect(cut, cutEffect);
+        if (effects == 1)
+            fit.cuts.push_back("an effect of " + grouped(mostSteps) + " steps was cut to its first "
+                + grouped(kMaxEffectSteps));
+        else if (effects > 1)
+            fit.cuts.push_back(grouped(effects) + " effects were cut to their first " + grouped(kMaxEffectSteps)
+                + " steps");
         fit.cutDocument = std::move(cut);
     }
     // What is left must be readable record by record.

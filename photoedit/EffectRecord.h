@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/Json.h"
+#include "shell/DesignBounds.h"
 
 // An effect record the canvas can apply: an object whose "Effect" member lists the steps, every one an
 // object. Anything else (no "Effect", a step of another type, an empty object, not an object) is no effect.
@@ -13,7 +14,7 @@ bool isApplicableEffect(const base::Json& effect);
 
 // The most steps an applied effect runs. The app's own effects have five at most; each step is a pass over the
 // whole picture, and a design written elsewhere with a thousand of them took a minute to open.
-inline constexpr std::size_t kMaxEffectSteps = 64;
+inline constexpr std::size_t kMaxEffectSteps = design_bounds::kMaxEffectSteps;
 
 // Cuts an applicable record's "Effect" list to its first kMaxEffectSteps steps, so what is kept is what shows.
 // Returns how many steps the list had (0 for a record that is no effect).

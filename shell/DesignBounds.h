@@ -43,6 +43,11 @@ constexpr std::size_t kMaxTextCodePoints = 4 * kMaxTextCharacters;
 // took minutes to open. A layout of more takes the first this many, in layout order, and the person is told.
 constexpr std::size_t kMaxCollageCells = 100;
 
+// The steps of one applied effect. Each is a pass over the whole picture as it opens and as it is exported; the
+// app's own effects have five at most. A stored effect of more opens with its first this many, and the person is
+// told.
+constexpr std::size_t kMaxEffectSteps = 64;
+
 // The characters of UTF-8 text as a person counts them (grapheme clusters).
 std::size_t characterCount(std::string_view utf8);
 // The code points of UTF-8 text (a malformed byte counts as one).

@@ -17,6 +17,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/gif/GifReader.h"
 #include "shell/AppUtils.h"
+#include "shell/DesignBounds.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 #include "tests/editor/export/GifBytes.h"
 
@@ -537,6 +538,22 @@ TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
                 auto& objects = design["stage"]["children"][0]["children"];
                 while (objects.size() < LMCanvasDocument::kMaxCanvasObjects + past)
                     objects.push_back(bareSprite(objects.size()));
+            },
+            true },
+        { "steps of an object's effect",
+            [](base::Json& design, std::size_t past) {
+                auto steps = base::Json::array();
+                while (steps.size() < design_bounds::kMaxEffectSteps + past)
+                    steps.push_back({ { "filter", "LMBrightnessFilter" } });
+                firstObject(design)["appliedEffect"] = { { "Effect", steps } };
+            },
+            true },
+        { "steps of the photo's effect",
+            [](base::Json& design, std::size_t past) {
+                auto steps = base::Json::array();
+                while (steps.size() < design_bounds::kMaxEffectSteps + past)
+                    steps.push_back({ { "filter", "LMBrightnessFilter" } });
+                design["imageSettings"] = { { "appliedEffect", { { "Effect", steps } } } };
             },
             true },
         { "the stage's children",
