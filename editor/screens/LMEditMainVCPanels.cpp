@@ -222,7 +222,6 @@ void LMEditMainVC::resetObjectEditState()
 void LMEditMainVC::deleteActiveObject()
 {
     auto canvas = m_editorView.lock();
-    auto keepAlive = shared_from_this();
     switch (m_activeImageEditMode) {
     case LM_ImageEdit_Mode::_NONE:
     case LM_ImageEdit_Mode::_STICKER:
