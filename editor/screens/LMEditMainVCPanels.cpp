@@ -202,7 +202,8 @@ void LMEditMainVC::finishObjectEditing()
         }
         resetObjectEditState();
         canvas->setMainEditingActive(false, false);
-        if (canvas->collage().collageView() && LMDocumentRegistry::shared().stageRecords().deselectCollageCell(*canvas))
+        if (canvas->collage().collageView()
+            && LMDocumentRegistry::shared().stageRecords().collage()->deselectCell(*canvas))
             base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
         hideInstructionPopup();
     }
