@@ -165,8 +165,6 @@ void LMColorPicker::onApply()
 
 void LMColorPicker::apply()
 {
-    // Popping releases the screen; it must outlive its own handler call.
-    auto keepAlive = shared_from_this();
     closePanel(*this);
     if (auto delegate = m_delegate.lock())
         delegate->didApplyHandler(*this, currentColor);

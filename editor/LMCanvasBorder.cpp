@@ -278,20 +278,27 @@ namespace {
         }
     };
 
+    // The "BorderContainer" of the stage.
+    class BorderPart final : public LMStageRecordHooks::Border {
+    public:
+        std::optional<base::Json> write(
+            CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) const override
+        {
+            return exportBorderContainer(canvas, projectId, isLocal);
+        }
+        void read(CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& container) const override
+        {
+            importBorderContainer(canvas, projectId, container);
+        }
+    };
+
 } // namespace
 
 base::HookRegistrations installDocumentRecords(LMDocumentRegistry& registry)
 {
     base::HookRegistrations registrations;
     registrations.add(registry.installSection(std::make_shared<CustomBorderSection>()));
-    LMStageRecordHooks::Border border;
-    border.write = [](CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) {
-        return exportBorderContainer(canvas, projectId, isLocal);
-    };
-    border.read = [](CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& container) {
-        importBorderContainer(canvas, projectId, container);
-    };
-    registrations.add(registry.stageRecords().install(std::move(border)));
+    registrations.add(registry.stageRecords().install<LMStageRecordHooks::Border>(std::make_shared<BorderPart>()));
     return registrations;
 }
 

@@ -186,7 +186,7 @@ void LMCanvasDocument::readContainer(const std::string& projectId, const base::J
         m_canvas.designBackground().loadBackgroundContainer(
             projectId, child, !m_backgroundPicture || m_backgroundPicture == &child);
     } else if (name == "BorderContainer") {
-        hooks.readBorderContainer(m_canvas, projectId, child);
+        hooks.border()->read(m_canvas, projectId, child);
     } else if (name == "StickerContainer") {
         // A second container's objects go above all of the first's.
         finishOpening();
@@ -279,9 +279,9 @@ void LMCanvasDocument::readCollageSettings(const std::string& projectId, const b
     if (m_canvas.inputs().mEditMode != shell::LM_MODE::_COLLAGE)
         return;
     const auto& hooks = LMDocumentRegistry::shared().stageRecords();
-    hooks.readCollageBackground(m_canvas, projectId, document);
+    hooks.collage()->readBackground(m_canvas, projectId, document);
     if (const auto* cells = base::member(document, "hotspots"); cells && cells->is_array())
-        hooks.readCollageCells(m_canvas, projectId, *cells);
+        hooks.collage()->readCells(m_canvas, projectId, *cells);
 }
 
 bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
@@ -350,7 +350,7 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
                 restorePhoto(projectId, child);
             } else if (name == "Graphics") {
                 if (m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE)
-                    hooks.readCollage(m_canvas, projectId, child, document);
+                    hooks.collage()->read(m_canvas, projectId, child, document);
                 else if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN)
                     m_canvas.designBackground().loadDesignItem(child);
             } else if (name == "Container" && !m_collageReadsStage) {
@@ -440,7 +440,7 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& giv
                 restorePhoto(std::string(), child);
             } else if (type == "Graphics") {
                 if (m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
-                    hooks.readCollage(m_canvas, std::string(), child, document);
+                    hooks.collage()->read(m_canvas, std::string(), child, document);
                     return;
                 }
                 if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN)
@@ -453,9 +453,10 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& giv
     if (m_canvas.inputs().memeBaseImage) {
         for (const auto& view : m_canvas.objects().arrayObjects()) {
             auto* object = dynamic_cast<LMObjectView*>(view.get());
-            if (!object || !hooks.isPhotoSlot(*object))
+            if (!object || !hooks.photoSlots()->isSlot(*object))
                 continue;
-            if (hooks.placeMemePhoto(*object, m_canvas.inputs().memeBaseImage, m_canvas.inputs().memeImageUrl))
+            if (hooks.photoSlots()->placeMemePhoto(
+                    *object, m_canvas.inputs().memeBaseImage, m_canvas.inputs().memeImageUrl))
                 m_canvas.setMemeBaseImage(nullptr, std::nullopt);
             break;
         }
@@ -478,7 +479,7 @@ void LMCanvasDocument::showInstructionPopupIfNeeded()
     bool shownHotspot = defaults.boolValue("Instruction_Show_Hotspot");
     bool shownCollage = defaults.boolValue("Instruction_Show_Collage");
     const auto& hooks = LMDocumentRegistry::shared().stageRecords();
-    if (auto cell = hooks.firstCollageCell(m_canvas)) {
+    if (auto cell = hooks.collage()->firstCell(m_canvas)) {
         if (shownCollage)
             return;
         defaults.set("Instruction_Show_Collage", true);
@@ -491,7 +492,7 @@ void LMCanvasDocument::showInstructionPopupIfNeeded()
         return;
     for (const auto& view : m_canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
-        if (!object || !hooks.isPhotoSlot(*object))
+        if (!object || !hooks.photoSlots()->isSlot(*object))
             continue;
         defaults.set("Instruction_Show_Hotspot", true);
         (void)defaults.synchronize();

@@ -188,7 +188,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
     auto children = base::Json::array();
     const auto& hooks = registry.stageRecords();
     auto borderContainer = [&] {
-        return hooks.writeBorderContainer(m_canvas, projectId, isLocal).value_or(emptyContainer("BorderContainer"));
+        return hooks.border()->write(m_canvas, projectId, isLocal).value_or(emptyContainer("BorderContainer"));
     };
     switch (m_canvas.inputs().mEditMode) {
     case shell::LM_MODE::_DESIGN:
@@ -196,11 +196,11 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         children.push_back(m_canvas.designBackground().backgroundContainerDocument(projectId, isLocal));
         break;
     case shell::LM_MODE::_COLLAGE:
-        children.push_back(hooks.writeCollage(m_canvas, projectId, isLocal).value_or(base::Json::object()));
+        children.push_back(hooks.collage()->write(m_canvas, projectId, isLocal).value_or(base::Json::object()));
         if (isLocal) {
-            document["collageBackground"] = hooks.collageBackgroundValue(m_canvas, projectId);
+            document["collageBackground"] = hooks.collage()->backgroundValue(m_canvas, projectId);
             document["collageBackgroundWebUrl"] = storedBundleAddress(m_collageBackgroundImageWebUrl);
-            if (auto cells = hooks.writeCollageCells(m_canvas, projectId, isLocal))
+            if (auto cells = hooks.collage()->writeCells(m_canvas, projectId, isLocal))
                 document["hotspots"] = *cells;
         } else {
             // The web form names the background by its web address when it has one, and carries the cells too.
@@ -208,7 +208,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
                     || m_collageBackgroundImageWebUrl.starts_with("http://")
                 ? m_collageBackgroundImageWebUrl
                 : m_collageBackgroundImageLocalUrl;
-            if (auto cells = hooks.writeCollageCells(m_canvas, projectId, isLocal))
+            if (auto cells = hooks.collage()->writeCells(m_canvas, projectId, isLocal))
                 document["hotspots"] = *cells;
         }
         break;

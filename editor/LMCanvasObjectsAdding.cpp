@@ -276,7 +276,7 @@ void LMCanvasObjects::addGIFObject(const std::string& data, const std::optional<
     const auto& stage = LMDocumentRegistry::shared().stageRecords();
     if (!stage.makesGifObjects() || !admitsNewObject())
         return;
-    auto object = stage.makeGifObject(m_canvas, data, webUrl, isLarge);
+    auto object = stage.gifObjects()->make(m_canvas, data, webUrl, isLarge);
     if (!object)
         return;
     m_canvas.deselectAll();

@@ -88,7 +88,7 @@ void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
-        if (hooks.isActivePhotoSlot(*object) || object->isSelected()) {
+        if (hooks.photoSlots()->isActiveSlot(*object) || object->isSelected()) {
             m_canvas.deselectAll(nullptr);
             return;
         }

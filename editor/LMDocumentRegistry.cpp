@@ -102,139 +102,77 @@ const LMObjectRecordKind* LMDocumentRegistry::kindOf(const LMObjectView& view) c
     return nullptr;
 }
 
-base::HookRegistrations LMStageRecordHooks::install(Border border)
+// What each kind of stage part gives where none is installed: nothing.
+
+std::optional<base::Json> LMStageRecordHooks::Border::write(CanvasDocumentHost&, const std::string&, bool) const
 {
-    base::HookRegistrations registrations;
-    registrations.add(m_borderContainerWrite.install(std::move(border.write)));
-    registrations.add(m_borderContainerRead.install(std::move(border.read)));
-    return registrations;
+    return std::nullopt;
 }
 
-base::HookRegistrations LMStageRecordHooks::install(Collage collage)
+void LMStageRecordHooks::Border::read(CanvasDocumentHost&, const std::string&, const base::Json&) const
 {
-    base::HookRegistrations registrations;
-    registrations.add(m_setupCollage.install(std::move(collage.setup)));
-    registrations.add(m_collageWrite.install(std::move(collage.write)));
-    registrations.add(m_collageRead.install(std::move(collage.read)));
-    registrations.add(m_collageCellsWrite.install(std::move(collage.writeCells)));
-    registrations.add(m_collageCellsRead.install(std::move(collage.readCells)));
-    registrations.add(m_collageBackgroundValue.install(std::move(collage.backgroundValue)));
-    registrations.add(m_collageBackgroundRead.install(std::move(collage.readBackground)));
-    registrations.add(m_deselectCollageCell.install(std::move(collage.deselectCell)));
-    registrations.add(m_firstCollageCell.install(std::move(collage.firstCell)));
-    return registrations;
 }
 
-base::HookRegistrations LMStageRecordHooks::install(PhotoSlots slots)
+void LMStageRecordHooks::Collage::setup(CanvasDocumentHost&) const
 {
-    base::HookRegistrations registrations;
-    registrations.add(m_isPhotoSlot.install(std::move(slots.isSlot)));
-    registrations.add(m_isActivePhotoSlot.install(std::move(slots.isActiveSlot)));
-    registrations.add(m_placeMemePhoto.install(std::move(slots.placeMemePhoto)));
-    return registrations;
 }
 
-base::HookRegistrations LMStageRecordHooks::installGifObjects(MakeGifObject make)
+std::optional<base::Json> LMStageRecordHooks::Collage::write(CanvasDocumentHost&, const std::string&, bool) const
 {
-    base::HookRegistrations registrations;
-    registrations.add(m_makeGifObject.install(std::move(make)));
-    return registrations;
+    return std::nullopt;
 }
 
-std::optional<base::Json> LMStageRecordHooks::writeBorderContainer(
-    CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) const
+void LMStageRecordHooks::Collage::read(
+    CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&) const
 {
-    if (!m_borderContainerWrite)
-        return std::nullopt;
-    return m_borderContainerWrite(canvas, projectId, isLocal);
 }
 
-void LMStageRecordHooks::readBorderContainer(
-    CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& container) const
+std::optional<base::Json> LMStageRecordHooks::Collage::writeCells(CanvasDocumentHost&, const std::string&, bool) const
 {
-    if (m_borderContainerRead)
-        m_borderContainerRead(canvas, projectId, container);
+    return std::nullopt;
 }
 
-void LMStageRecordHooks::setupCollage(CanvasDocumentHost& canvas) const
+void LMStageRecordHooks::Collage::readCells(CanvasDocumentHost&, const std::string&, const base::Json&) const
 {
-    if (m_setupCollage)
-        m_setupCollage(canvas);
 }
 
-std::optional<base::Json> LMStageRecordHooks::writeCollage(
-    CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) const
+std::string LMStageRecordHooks::Collage::backgroundValue(CanvasDocumentHost&, const std::string&) const
 {
-    if (!m_collageWrite)
-        return std::nullopt;
-    return m_collageWrite(canvas, projectId, isLocal);
+    return {};
 }
 
-void LMStageRecordHooks::readCollage(CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& record,
-    const base::Json& document) const
+void LMStageRecordHooks::Collage::readBackground(CanvasDocumentHost&, const std::string&, const base::Json&) const
 {
-    if (m_collageRead)
-        m_collageRead(canvas, projectId, record, document);
 }
 
-std::optional<base::Json> LMStageRecordHooks::writeCollageCells(
-    CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) const
+bool LMStageRecordHooks::Collage::deselectCell(CanvasDocumentHost&) const
 {
-    if (!m_collageCellsWrite)
-        return std::nullopt;
-    return m_collageCellsWrite(canvas, projectId, isLocal);
+    return false;
 }
 
-void LMStageRecordHooks::readCollageCells(
-    CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& cells) const
+Ref<ui::View> LMStageRecordHooks::Collage::firstCell(CanvasDocumentHost&) const
 {
-    if (m_collageCellsRead)
-        m_collageCellsRead(canvas, projectId, cells);
+    return nullptr;
 }
 
-std::string LMStageRecordHooks::collageBackgroundValue(CanvasDocumentHost& canvas, const std::string& projectId) const
+bool LMStageRecordHooks::PhotoSlots::isSlot(LMObjectView&) const
 {
-    return m_collageBackgroundValue ? m_collageBackgroundValue(canvas, projectId) : std::string();
+    return false;
 }
 
-void LMStageRecordHooks::readCollageBackground(
-    CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& document) const
+bool LMStageRecordHooks::PhotoSlots::isActiveSlot(LMObjectView&) const
 {
-    if (m_collageBackgroundRead)
-        m_collageBackgroundRead(canvas, projectId, document);
+    return false;
 }
 
-bool LMStageRecordHooks::deselectCollageCell(CanvasDocumentHost& canvas) const
+bool LMStageRecordHooks::PhotoSlots::placeMemePhoto(
+    LMObjectView&, const std::any&, const std::optional<std::string>&) const
 {
-    return m_deselectCollageCell && m_deselectCollageCell(canvas);
+    return false;
 }
 
-Ref<ui::View> LMStageRecordHooks::firstCollageCell(CanvasDocumentHost& canvas) const
+Ref<LMObjectView> LMStageRecordHooks::GifObjects::make(
+    CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool) const
 {
-    return m_firstCollageCell ? m_firstCollageCell(canvas) : nullptr;
-}
-
-bool LMStageRecordHooks::isPhotoSlot(LMObjectView& view) const
-{
-    return m_isPhotoSlot && m_isPhotoSlot(view);
-}
-
-bool LMStageRecordHooks::isActivePhotoSlot(LMObjectView& view) const
-{
-    return m_isActivePhotoSlot && m_isActivePhotoSlot(view);
-}
-
-bool LMStageRecordHooks::placeMemePhoto(
-    LMObjectView& view, const std::any& image, const std::optional<std::string>& webUrl) const
-{
-    if (!m_placeMemePhoto)
-        return false;
-    m_placeMemePhoto(view, image, webUrl);
-    return true;
-}
-
-Ref<LMObjectView> LMStageRecordHooks::makeGifObject(CanvasDocumentHost& canvas, const std::string& gifData,
-    const std::optional<std::string>& webUrl, bool isLarge) const
-{
-    return m_makeGifObject ? m_makeGifObject(canvas, gifData, webUrl, isLarge) : nullptr;
+    return nullptr;
 }

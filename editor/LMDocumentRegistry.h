@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/Hook.h"
@@ -88,97 +89,92 @@ private:
     bool m_readWithStageChildren;
 };
 
-// What the canvas asks of subsystems that plug into it: the collage (its layout record, cells and background),
-// the "BorderContainer", template photo slots and GIF objects. The canvas's own parts (design background,
-// paint layer, video background) are called directly. Each subsystem installs its part and keeps the
-// registrations; a function left empty installs nothing. Asked of a part that is not installed, the canvas gets
-// nothing back: it writes an empty container where one is required and skips the record on reading.
+// What the canvas asks of subsystems that plug into its stage: the "BorderContainer", the collage (its layout record,
+// cells and background), template photo slots and GIF objects. The canvas's own parts (design background, paint
+// layer, video background) are called directly. Each subsystem installs its part, an implementation of one of the
+// interfaces below, and keeps the registration; installs nest, as hooks do. Where no part of a kind is installed the
+// canvas asks the interface itself, which gives nothing back: the canvas writes an empty container where one is
+// required and skips the record on reading.
 class LMStageRecordHooks {
 public:
-    struct Border {
-        std::function<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> write;
-        std::function<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& container)> read;
+    class Border {
+    public:
+        virtual ~Border() = default;
+        virtual std::optional<base::Json> write(CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
+        virtual void read(CanvasDocumentHost&, const std::string& projectId, const base::Json& container) const;
     };
-    struct Collage {
-        // The collage a new collage canvas starts from; absent, the canvas starts without one.
-        std::function<void(CanvasDocumentHost&)> setup;
+    class Collage {
+    public:
+        virtual ~Collage() = default;
+        // The collage a new collage canvas starts from; without it, the canvas starts without one.
+        virtual void setup(CanvasDocumentHost&) const;
         // The layout record and its reader (which runs loadStageChildren once a web layout arrives).
-        std::function<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> write;
-        std::function<void(
-            CanvasDocumentHost&, const std::string& projectId, const base::Json& record, const base::Json& document)>
-            read;
+        virtual std::optional<base::Json> write(CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
+        virtual void read(CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
+            const base::Json& document) const;
         // Collage mode only: "hotspots" (none without a collage view), "collageBackground" and its reader.
-        std::function<std::optional<base::Json>(CanvasDocumentHost&, const std::string& projectId, bool isLocal)>
-            writeCells;
-        std::function<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells)> readCells;
-        std::function<std::string(CanvasDocumentHost&, const std::string& projectId)> backgroundValue;
-        std::function<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& document)>
-            readBackground;
+        virtual std::optional<base::Json> writeCells(
+            CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
+        virtual void readCells(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells) const;
+        virtual std::string backgroundValue(CanvasDocumentHost&, const std::string& projectId) const;
+        virtual void readBackground(
+            CanvasDocumentHost&, const std::string& projectId, const base::Json& document) const;
         // Makes the selected cell inactive and clears the selection; true when the cell was still selected after
         // its deactivation (the canvas then announces the change).
-        std::function<bool(CanvasDocumentHost&)> deselectCell;
+        virtual bool deselectCell(CanvasDocumentHost&) const;
         // The first cell when the canvas has a collage with cells (the instruction popup points at it).
-        std::function<Ref<ui::View>(CanvasDocumentHost&)> firstCell;
+        virtual Ref<ui::View> firstCell(CanvasDocumentHost&) const;
     };
     // Template photo slots on a meme template receive the picked photo.
-    struct PhotoSlots {
-        std::function<bool(LMObjectView&)> isSlot;
+    class PhotoSlots {
+    public:
+        virtual ~PhotoSlots() = default;
+        virtual bool isSlot(LMObjectView&) const;
         // A slot that is the active one.
-        std::function<bool(LMObjectView&)> isActiveSlot;
-        std::function<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)>
-            placeMemePhoto;
+        virtual bool isActiveSlot(LMObjectView&) const;
+        // False, leaving the image where it is, when no part places photos in slots.
+        virtual bool placeMemePhoto(
+            LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl) const;
     };
-    // Made from GIF bytes; null when they cannot be read.
-    using MakeGifObject = std::function<Ref<LMObjectView>(
-        CanvasDocumentHost&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>;
+    class GifObjects {
+    public:
+        virtual ~GifObjects() = default;
+        // Made from GIF bytes; null when they cannot be read.
+        virtual Ref<LMObjectView> make(CanvasDocumentHost&, const std::string& gifData,
+            const std::optional<std::string>& webUrl, bool isLarge) const;
+    };
 
-    // In force while the registrations live; installs nest, as hooks do.
-    [[nodiscard]] base::HookRegistrations install(Border);
-    [[nodiscard]] base::HookRegistrations install(Collage);
-    [[nodiscard]] base::HookRegistrations install(PhotoSlots);
-    [[nodiscard]] base::HookRegistrations installGifObjects(MakeGifObject);
+    template<typename Part> using Registration = typename base::Installed<std::shared_ptr<const Part>>::Registration;
 
-    std::optional<base::Json> writeBorderContainer(
-        CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
-    void readBorderContainer(CanvasDocumentHost&, const std::string& projectId, const base::Json& container) const;
+    // In force while the registration lives.
+    template<typename Part> [[nodiscard]] Registration<Part> install(std::shared_ptr<const Part> part)
+    {
+        return std::get<base::Installed<std::shared_ptr<const Part>>>(m_parts).install(std::move(part));
+    }
 
-    void setupCollage(CanvasDocumentHost&) const;
-    std::optional<base::Json> writeCollage(CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
-    void readCollage(
-        CanvasDocumentHost&, const std::string& projectId, const base::Json& record, const base::Json& document) const;
-    std::optional<base::Json> writeCollageCells(CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
-    void readCollageCells(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells) const;
-    std::string collageBackgroundValue(CanvasDocumentHost&, const std::string& projectId) const;
-    void readCollageBackground(CanvasDocumentHost&, const std::string& projectId, const base::Json& document) const;
-    bool deselectCollageCell(CanvasDocumentHost&) const;
-    Ref<ui::View> firstCollageCell(CanvasDocumentHost&) const;
-
-    bool isPhotoSlot(LMObjectView&) const;
-    bool isActivePhotoSlot(LMObjectView&) const;
-    // False, leaving the image where it is, when no part places photos in slots.
-    bool placeMemePhoto(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl) const;
-
-    bool makesGifObjects() const { return bool(m_makeGifObject); }
-    Ref<LMObjectView> makeGifObject(
-        CanvasDocumentHost&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge) const;
+    // The newest part of each kind installed, or the interface's own; held for the caller, so a part may be
+    // uninstalled while it is asked.
+    std::shared_ptr<const Border> border() const { return installed<Border>(); }
+    std::shared_ptr<const Collage> collage() const { return installed<Collage>(); }
+    std::shared_ptr<const PhotoSlots> photoSlots() const { return installed<PhotoSlots>(); }
+    std::shared_ptr<const GifObjects> gifObjects() const { return installed<GifObjects>(); }
+    bool makesGifObjects() const { return slot<GifObjects>().isInstalled(); }
 
 private:
-    base::Hook<base::Json(CanvasDocumentHost&, const std::string&, bool)> m_borderContainerWrite;
-    base::Hook<void(CanvasDocumentHost&, const std::string&, const base::Json&)> m_borderContainerRead;
-    base::Hook<void(CanvasDocumentHost&)> m_setupCollage;
-    base::Hook<base::Json(CanvasDocumentHost&, const std::string&, bool)> m_collageWrite;
-    base::Hook<void(CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&)> m_collageRead;
-    base::Hook<std::optional<base::Json>(CanvasDocumentHost&, const std::string&, bool)> m_collageCellsWrite;
-    base::Hook<void(CanvasDocumentHost&, const std::string&, const base::Json&)> m_collageCellsRead;
-    base::Hook<std::string(CanvasDocumentHost&, const std::string&)> m_collageBackgroundValue;
-    base::Hook<void(CanvasDocumentHost&, const std::string&, const base::Json&)> m_collageBackgroundRead;
-    base::Hook<bool(CanvasDocumentHost&)> m_deselectCollageCell;
-    base::Hook<Ref<ui::View>(CanvasDocumentHost&)> m_firstCollageCell;
-    base::Hook<bool(LMObjectView&)> m_isPhotoSlot;
-    base::Hook<bool(LMObjectView&)> m_isActivePhotoSlot;
-    base::Hook<void(LMObjectView&, const std::any&, const std::optional<std::string>&)> m_placeMemePhoto;
-    base::Hook<Ref<LMObjectView>(CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool)>
-        m_makeGifObject;
+    template<typename Part> const base::Installed<std::shared_ptr<const Part>>& slot() const
+    {
+        return std::get<base::Installed<std::shared_ptr<const Part>>>(m_parts);
+    }
+    template<typename Part> std::shared_ptr<const Part> installed() const
+    {
+        static const auto nothing = std::make_shared<const Part>();
+        const auto* part = slot<Part>().current();
+        return part && *part ? *part : nothing;
+    }
+
+    std::tuple<base::Installed<std::shared_ptr<const Border>>, base::Installed<std::shared_ptr<const Collage>>,
+        base::Installed<std::shared_ptr<const PhotoSlots>>, base::Installed<std::shared_ptr<const GifObjects>>>
+        m_parts;
 };
 
 // The meme captions' "meme" and "keep_calm" sections.

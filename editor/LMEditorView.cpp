@@ -326,11 +326,11 @@ void LMEditorView::setupNewCanvasContent()
             m_designBackground->setupDesignMode();
             break;
         case shell::LM_MODE::_COLLAGE:
-            hooks.setupCollage(*this);
+            hooks.collage()->setup(*this);
             break;
         case shell::LM_MODE::_MEME:
             if (m_inputs.dicCollageInfo) {
-                hooks.setupCollage(*this);
+                hooks.collage()->setup(*this);
             } else {
                 setupPhoto();
             }

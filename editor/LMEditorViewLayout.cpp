@@ -263,7 +263,7 @@ void LMEditorView::tapDetectedForPhotoView()
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
-        if (registry.stageRecords().isActivePhotoSlot(*object) || object->isSelected()) {
+        if (registry.stageRecords().photoSlots()->isActiveSlot(*object) || object->isSelected()) {
             deselectAll();
             return;
         }

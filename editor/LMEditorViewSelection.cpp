@@ -31,7 +31,7 @@ void LMEditorView::deselectAll(const LMObjectView* except)
     }
     resetObjectEditState();
     setMainEditingActive(false, false);
-    if (LMDocumentRegistry::shared().stageRecords().deselectCollageCell(*this))
+    if (LMDocumentRegistry::shared().stageRecords().collage()->deselectCell(*this))
         base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
     if (auto* screen = host())
         screen->hideInstructionPopup();

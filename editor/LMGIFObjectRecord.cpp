@@ -212,34 +212,39 @@ public:
     Ref<LMObjectView> makeCopy(LMObjectView& view) const override { return copyObject<LMGIFObjectView>(view); }
 };
 
+// A GIF added to the canvas: a share of the container's width at the GIF's aspect, less when that would be taller
+// than the same share of its height, plus the handle margin.
+class GifMaker final : public LMStageRecordHooks::GifObjects {
+public:
+    Ref<LMObjectView> make(CanvasDocumentHost& canvas, const std::string& data,
+        const std::optional<std::string>& webUrl, bool isLarge) const override
+    {
+        auto gif = decodedGIF(data);
+        if (!gif || gif->size().width <= 0 || gif->size().height <= 0)
+            return nullptr;
+        double share = isLarge ? 0.8 : 0.4;
+        auto container = canvas.imgView()->bounds().size;
+        double width = share * container.width;
+        double height = width * gif->size().height / gif->size().width;
+        if (height > share * container.height) {
+            height = share * container.height;
+            width = height * gif->size().width / gif->size().height;
+        }
+        auto object = LMGIFObjectView::create({ 0, 0, width + 30, height + 30 });
+        object->setDelegate(canvas.objectDelegate());
+        object->setEnableMoveRestriction(true);
+        object->setGIF(gif, webUrl, false);
+        return object;
+    }
+};
+
 } // namespace
 
 base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
 {
     registry.registerObjectKind(std::make_unique<GifObjectKind>());
 
-    // A GIF added to the canvas: a share of the container's width at the GIF's aspect, less when that would be
-    // taller than the same share of its height, plus the handle margin.
     base::HookRegistrations registrations;
-    registrations.add(registry.stageRecords().installGifObjects(
-        [](CanvasDocumentHost& canvas, const std::string& data, const std::optional<std::string>& webUrl,
-            bool isLarge) -> Ref<LMObjectView> {
-            auto gif = decodedGIF(data);
-            if (!gif || gif->size().width <= 0 || gif->size().height <= 0)
-                return nullptr;
-            double share = isLarge ? 0.8 : 0.4;
-            auto container = canvas.imgView()->bounds().size;
-            double width = share * container.width;
-            double height = width * gif->size().height / gif->size().width;
-            if (height > share * container.height) {
-                height = share * container.height;
-                width = height * gif->size().width / gif->size().height;
-            }
-            auto object = LMGIFObjectView::create({ 0, 0, width + 30, height + 30 });
-            object->setDelegate(canvas.objectDelegate());
-            object->setEnableMoveRestriction(true);
-            object->setGIF(gif, webUrl, false);
-            return object;
-        }));
+    registrations.add(registry.stageRecords().install<LMStageRecordHooks::GifObjects>(std::make_shared<GifMaker>()));
     return registrations;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/base/Bundle.h"
+#include "platform/base/DebugLog.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
@@ -169,7 +170,7 @@ std::vector<base::Json> AppData::installedFontList() const
 
 void AppData::registerAppFonts()
 {
-    base::log("Register Custom Fonts");
+    base::debugLog("Register Custom Fonts");
     // The bundle keeps its font files in their own folder.
     auto folder = m_bundlePath / "fonts";
     std::error_code error;

@@ -152,22 +152,52 @@ void MiniAppDelegate::showStoreNotices()
         presentAlert(storeNoticeAlert(notice));
 }
 
+namespace {
+
+    // The words a person reads in the stores' notices.
+    std::string storeName(StoreNotice::Store store)
+    {
+        return store == StoreNotice::Store::Projects ? "list of projects" : "recent items";
+    }
+
+    std::string unfitWords(store_file::Unfit unfit)
+    {
+        switch (unfit) {
+        case store_file::Unfit::Damaged:
+            return "it is damaged";
+        case store_file::Unfit::Link:
+            return "it is a link to another place";
+        case store_file::Unfit::NotAFile:
+            break;
+        }
+        return "it is not a file";
+    }
+
+    // Why a delete or a change was refused; the file is named where `naming` or another program holds it.
+    std::string refusalWords(const StoreNotice& notice, bool naming)
+    {
+        std::string store = storeName(notice.store);
+        std::string file = " (" + notice.storeFile.string() + ")";
+        if (notice.refusal == StoreNotice::Refusal::Held)
+            return "another program is using the file of the " + store + file;
+        std::string why = notice.refusal == StoreNotice::Refusal::NotOpen ? "it is not open" : "it refused the change";
+        return "the file of the " + store + (naming ? file : std::string()) + " cannot be written (" + why + ")";
+    }
+
+} // namespace
+
 AlertRequest MiniAppDelegate::storeNoticeAlert(const StoreNotice& notice) const
 {
-    bool projects = notice.store == "list of projects";
+    bool projects = notice.store == StoreNotice::Store::Projects;
+    std::string store = storeName(notice.store);
     AlertRequest alert;
     std::string message;
     alert.actions.push_back({ "OK", AlertRequest::Action::Style::Cancel, nullptr });
-    auto what = [](const std::string& reason) {
-        return reason == "damaged" ? std::string("it is damaged")
-            : reason == "a link"   ? std::string("it is a link to another place")
-                                   : std::string("it is not a file");
-    };
     switch (notice.kind) {
     case StoreNotice::Kind::SetAside:
         alert.title = projects ? "Your projects list was rebuilt" : "Your recent items were reset";
-        message = mAppName + " could not use the file of its " + notice.store + " (" + what(notice.reason)
-            + "). It set the file aside, unchanged, as " + notice.keptAs.string() + ", and started a new one"
+        message = mAppName + " could not use the file of its " + store + " (" + unfitWords(notice.unfit)
+            + "). It set the file aside, unchanged, as " + notice.setAsideAs.string() + ", and started a new one"
             + (projects ? " from the projects saved on this device" : "") + ". ";
         if (notice.rowsSaved > 0) {
             message
@@ -178,33 +208,26 @@ AlertRequest MiniAppDelegate::storeNoticeAlert(const StoreNotice& notice) const
         }
         break;
     case StoreNotice::Kind::SidecarSetAside:
-        alert.title = "A file beside your " + notice.store + " was set aside";
-        message = mAppName + " found something it could not use beside the file of its " + notice.store + " ("
-            + what(notice.reason) + "). It set it aside, unchanged, as " + notice.keptAs.string() + ". Your "
-            + notice.store + " is kept.";
+        alert.title = "A file beside your " + store + " was set aside";
+        message = mAppName + " found something it could not use beside the file of its " + store + " ("
+            + unfitWords(notice.unfit) + "). It set it aside, unchanged, as " + notice.setAsideAs.string() + ". Your "
+            + store + " is kept.";
         break;
     case StoreNotice::Kind::CannotOpen:
         alert.title = projects ? "Your projects cannot be listed" : "Recent items cannot be kept";
-        message = mAppName + " cannot open the file of its " + notice.store + ", " + notice.keptAs.string() + " ("
-            + notice.reason + "). If the device is full, free some space: " + mAppName
+        message = mAppName + " cannot open the file of its " + store + ", " + notice.storeFile.string() + " ("
+            + notice.failure + "). If the device is full, free some space: " + mAppName
             + " tries again every few seconds" + (projects ? " and lists your projects once it can" : "")
             + ". Nothing saved on this device is removed.";
         break;
     case StoreNotice::Kind::DeleteRefused:
         alert.title = "Project not deleted";
-        message = "The project could not be deleted: "
-            + (notice.reason == "held"
-                    ? "another program is using the file of the " + notice.store + " (" + notice.keptAs.string() + ")"
-                    : "the file of the " + notice.store + " cannot be written (" + notice.reason + ")")
+        message = "The project could not be deleted: " + refusalWords(notice, false)
             + ". Nothing was removed; try again in a moment.";
         break;
     case StoreNotice::Kind::ChangeRefused:
         alert.title = notice.refused;
-        message = "The change could not be saved: "
-            + (notice.reason == "held"
-                    ? "another program is using the file of the " + notice.store + " (" + notice.keptAs.string() + ")"
-                    : "the file of the " + notice.store + " (" + notice.keptAs.string() + ") cannot be written ("
-                        + notice.reason + ")")
+        message = "The change could not be saved: " + refusalWords(notice, true)
             + ". Nothing was changed; try again in a moment.";
         break;
     }

@@ -184,8 +184,6 @@ void LMCutoutMainVC::finishCutout()
     }
     if (!result)
         return;
-    // The receiver may take this screen off its navigation while it is told, which would free it.
-    auto keepAlive = shared_from_this();
     if (keepFinishedCutout(result, isFromHome, delegate, navigationController()))
         return;
     // The receiver may have closed the flow already.

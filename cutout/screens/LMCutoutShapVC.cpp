@@ -199,9 +199,6 @@ void LMCutoutShapVC::finishCutout()
             return;
         result = cutout::trimmedToContent(clipped).image;
     }
-    // The receiver may take this screen off its navigation (the image wizard pops back to itself), which would
-    // free it while this runs.
-    auto keepAlive = shared_from_this();
     if (!keepFinishedCutout(result, isFromHome, delegate, navigationController()))
         close();
 }

@@ -463,46 +463,67 @@ void importCollageCells(LMEditorView& canvas, const std::string& projectId, cons
     view->restoreCells(cells, projectId, canvas.document().projectImportScale(), canvas.document().isLocalProject());
 }
 
+namespace {
+
+    // The collage of a collage canvas: its layout record, cells and background.
+    class CollagePart final : public LMStageRecordHooks::Collage {
+    public:
+        void setup(CanvasDocumentHost& host) const override { setupCollage(LMEditorView::of(host)); }
+        std::optional<base::Json> write(
+            CanvasDocumentHost& host, const std::string& projectId, bool isLocal) const override
+        {
+            return exportCollage(LMEditorView::of(host), projectId, isLocal);
+        }
+        void read(CanvasDocumentHost& host, const std::string& projectId, const base::Json& record,
+            const base::Json& document) const override
+        {
+            importCollage(LMEditorView::of(host), projectId, record, document);
+        }
+        std::optional<base::Json> writeCells(
+            CanvasDocumentHost& host, const std::string& projectId, bool isLocal) const override
+        {
+            auto* view = collageViewOf(LMEditorView::of(host));
+            if (!view)
+                return std::nullopt;
+            return view->cellRecords(projectId, isLocal);
+        }
+        void readCells(CanvasDocumentHost& host, const std::string& projectId, const base::Json& cells) const override
+        {
+            importCollageCells(LMEditorView::of(host), projectId, cells);
+        }
+        std::string backgroundValue(CanvasDocumentHost& host, const std::string& projectId) const override
+        {
+            return exportCollageBackground(LMEditorView::of(host), projectId);
+        }
+        void readBackground(
+            CanvasDocumentHost& host, const std::string& projectId, const base::Json& document) const override
+        {
+            importCollageBackground(LMEditorView::of(host), projectId, document);
+        }
+        bool deselectCell(CanvasDocumentHost& host) const override
+        {
+            auto* view = collageViewOf(LMEditorView::of(host));
+            if (!view || !view->selectedMaskView())
+                return false;
+            view->deselectCell();
+            return false;
+        }
+        Ref<ui::View> firstCell(CanvasDocumentHost& host) const override
+        {
+            auto* view = collageViewOf(LMEditorView::of(host));
+            if (!view || view->arrayMaskViews().empty())
+                return nullptr;
+            return view->arrayMaskViews().front();
+        }
+    };
+
+} // namespace
+
 base::HookRegistrations installHooks(LMDocumentRegistry& registry)
 {
-    LMStageRecordHooks::Collage collage;
-    collage.setup = [](CanvasDocumentHost& host) { setupCollage(LMEditorView::of(host)); };
-    collage.write = [](CanvasDocumentHost& host, const std::string& projectId, bool isLocal) {
-        return exportCollage(LMEditorView::of(host), projectId, isLocal);
-    };
-    collage.read
-        = [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& record,
-              const base::Json& document) { importCollage(LMEditorView::of(host), projectId, record, document); };
-    collage.writeCells
-        = [](CanvasDocumentHost& host, const std::string& projectId, bool isLocal) -> std::optional<base::Json> {
-        auto* view = collageViewOf(LMEditorView::of(host));
-        if (!view)
-            return std::nullopt;
-        return view->cellRecords(projectId, isLocal);
-    };
-    collage.readCells = [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& cells) {
-        importCollageCells(LMEditorView::of(host), projectId, cells);
-    };
-    collage.backgroundValue = [](CanvasDocumentHost& host, const std::string& projectId) {
-        return exportCollageBackground(LMEditorView::of(host), projectId);
-    };
-    collage.readBackground = [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& document) {
-        importCollageBackground(LMEditorView::of(host), projectId, document);
-    };
-    collage.deselectCell = [](CanvasDocumentHost& host) {
-        auto* view = collageViewOf(LMEditorView::of(host));
-        if (!view || !view->selectedMaskView())
-            return false;
-        view->deselectCell();
-        return false;
-    };
-    collage.firstCell = [](CanvasDocumentHost& host) -> Ref<ui::View> {
-        auto* view = collageViewOf(LMEditorView::of(host));
-        if (!view || view->arrayMaskViews().empty())
-            return nullptr;
-        return view->arrayMaskViews().front();
-    };
-    return registry.stageRecords().install(std::move(collage));
+    base::HookRegistrations registrations;
+    registrations.add(registry.stageRecords().install<LMStageRecordHooks::Collage>(std::make_shared<CollagePart>()));
+    return registrations;
 }
 
 } // namespace LMEditorViewCollage

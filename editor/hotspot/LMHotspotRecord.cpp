@@ -313,23 +313,34 @@ public:
     }
 };
 
+// Template photo slots are hotspot views.
+class HotspotSlots final : public LMStageRecordHooks::PhotoSlots {
+public:
+    bool isSlot(LMObjectView& view) const override { return dynamic_cast<LMHotspotView*>(&view) != nullptr; }
+    bool isActiveSlot(LMObjectView& view) const override
+    {
+        auto* slot = dynamic_cast<LMHotspotView*>(&view);
+        return slot && slot->isActiveState();
+    }
+    // The photo picked for a meme template goes into the template's first slot, framed afresh.
+    bool placeMemePhoto(
+        LMObjectView& view, const std::any& image, const std::optional<std::string>& webUrl) const override
+    {
+        auto* slot = dynamic_cast<LMHotspotView*>(&view);
+        const auto* picture = std::any_cast<Ref<gfx::Image>>(&image);
+        if (slot && picture && *picture)
+            slot->setImage(*picture, webUrl, true);
+        return true;
+    }
+};
+
 } // namespace
 
 base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
 {
     registry.registerObjectKind(std::make_unique<HotspotKind>());
-    LMStageRecordHooks::PhotoSlots slots;
-    slots.isSlot = [](LMObjectView& view) { return dynamic_cast<LMHotspotView*>(&view) != nullptr; };
-    slots.isActiveSlot = [](LMObjectView& view) {
-        auto* slot = dynamic_cast<LMHotspotView*>(&view);
-        return slot && slot->isActiveState();
-    };
-    // The photo picked for a meme template goes into the template's first slot, framed afresh.
-    slots.placeMemePhoto = [](LMObjectView& view, const std::any& image, const std::optional<std::string>& webUrl) {
-        auto* slot = dynamic_cast<LMHotspotView*>(&view);
-        const auto* picture = std::any_cast<Ref<gfx::Image>>(&image);
-        if (slot && picture && *picture)
-            slot->setImage(*picture, webUrl, true);
-    };
-    return registry.stageRecords().install(std::move(slots));
+    base::HookRegistrations registrations;
+    registrations.add(
+        registry.stageRecords().install<LMStageRecordHooks::PhotoSlots>(std::make_shared<HotspotSlots>()));
+    return registrations;
 }

@@ -202,7 +202,8 @@ void LMEditMainVC::finishObjectEditing()
         }
         resetObjectEditState();
         canvas->setMainEditingActive(false, false);
-        if (canvas->collage().collageView() && LMDocumentRegistry::shared().stageRecords().deselectCollageCell(*canvas))
+        if (canvas->collage().collageView()
+            && LMDocumentRegistry::shared().stageRecords().collage()->deselectCell(*canvas))
             base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
         hideInstructionPopup();
     }
@@ -222,7 +223,6 @@ void LMEditMainVC::resetObjectEditState()
 void LMEditMainVC::deleteActiveObject()
 {
     auto canvas = m_editorView.lock();
-    auto keepAlive = shared_from_this();
     switch (m_activeImageEditMode) {
     case LM_ImageEdit_Mode::_NONE:
     case LM_ImageEdit_Mode::_STICKER:

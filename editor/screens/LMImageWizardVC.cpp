@@ -276,8 +276,6 @@ void LMImageWizardVC::finish(const Ref<gfx::Image>& result, const std::optional<
             shell::AppData::shared().openEditorWithImage(result, url, editMode, navigation);
         return;
     }
-    // A receiver that closes the screens under the wizard may drop the last hold on it.
-    auto keepAlive = shared_from_this();
     if (auto receiver = delegate.lock())
         receiver->imageWizardVCDidFinish(*this, result, url);
     else if (auto chooser = chooserDelegate.lock())

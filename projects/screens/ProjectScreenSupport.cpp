@@ -263,22 +263,24 @@ void uploadProject(const std::string& projectId)
 
 namespace {
 
-    // Why the projects file refused a change, as the notices say it.
-    std::string refusalReason()
+    // The notice of a change the projects file refused, and why it did.
+    StoreNotice refusal(StoreNotice::Kind kind, std::string refused = {})
     {
         auto& rows = LMProjectFolderManager::shared();
-        return rows.isHeld()      ? std::string("held")
-            : rows.dbConnection() ? std::string("it refused the change")
-                                  : std::string("it is not open");
+        return { .store = StoreNotice::Store::Projects,
+            .kind = kind,
+            .storeFile = base::Paths::documents() / LMProjectFolderManager::kDatabaseFile,
+            .refusal = rows.isHeld()  ? StoreNotice::Refusal::Held
+                : rows.dbConnection() ? StoreNotice::Refusal::NotWritten
+                                      : StoreNotice::Refusal::NotOpen,
+            .refused = std::move(refused) };
     }
 
 } // namespace
 
 void tellChangeRefused(const std::string& refused)
 {
-    store_notices::post(
-        { "list of projects", refusalReason(), base::Paths::documents() / LMProjectFolderManager::kDatabaseFile, 0,
-            StoreNotice::Kind::ChangeRefused, refused });
+    store_notices::post(refusal(StoreNotice::Kind::ChangeRefused, refused));
 }
 
 bool deleteLocalProject(const std::string& projectId)
@@ -286,8 +288,7 @@ bool deleteLocalProject(const std::string& projectId)
     auto& rows = LMProjectFolderManager::shared();
     if (!rows.deleteProject(projectId)) {
         // The card and the folder stay: the person hears why, once however many were asked at once.
-        store_notices::post({ "list of projects", refusalReason(),
-            base::Paths::documents() / LMProjectFolderManager::kDatabaseFile, 0, StoreNotice::Kind::DeleteRefused });
+        store_notices::post(refusal(StoreNotice::Kind::DeleteRefused));
         return false;
     }
     if (!LMProjectManager::shared().deleteProject(projectId)) {

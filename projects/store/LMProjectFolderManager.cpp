@@ -108,8 +108,10 @@ void LMProjectFolderManager::openDatabaseWaiting(int busyWaitMilliseconds)
     // Failures are printed by the database layer.
     auto opened = store_file::open(file, kSchema, busyWaitMilliseconds);
     for (auto& sidecar : opened.sidecarsSetAside) {
-        store_notices::post({ "list of projects", std::move(sidecar.reason), std::move(sidecar.keptAs), 0,
-            StoreNotice::Kind::SidecarSetAside });
+        store_notices::post({ .store = StoreNotice::Store::Projects,
+            .kind = StoreNotice::Kind::SidecarSetAside,
+            .unfit = sidecar.reason,
+            .setAsideAs = std::move(sidecar.keptAs) });
     }
     if (opened.busy) {
         m_held = true;
@@ -124,7 +126,10 @@ void LMProjectFolderManager::openDatabaseWaiting(int busyWaitMilliseconds)
         m_dbConnection.reset();
         m_isCreatedDB = false;
         if (!std::exchange(m_failureTold, true))
-            store_notices::post({ "list of projects", opened.failure, file, 0, StoreNotice::Kind::CannotOpen });
+            store_notices::post({ .store = StoreNotice::Store::Projects,
+                .kind = StoreNotice::Kind::CannotOpen,
+                .storeFile = file,
+                .failure = opened.failure });
         scheduleRetry();
         return;
     }
@@ -134,8 +139,11 @@ void LMProjectFolderManager::openDatabaseWaiting(int busyWaitMilliseconds)
     m_openedFile = opened.identity;
     if (!opened.setAside)
         return;
-    StoreNotice notice { "list of projects", opened.setAsideReason, *opened.setAside, 0 };
-    if (opened.setAsideReason == "damaged")
+    StoreNotice notice { .store = StoreNotice::Store::Projects,
+        .kind = StoreNotice::Kind::SetAside,
+        .unfit = opened.setAsideReason,
+        .setAsideAs = *opened.setAside };
+    if (opened.setAsideReason == store_file::Unfit::Damaged)
         notice.rowsSaved = store_file::salvageRows(*opened.setAside, *m_dbConnection, kTables);
     store_notices::post(std::move(notice));
 }

@@ -93,8 +93,10 @@ void LMRecentManager::openDatabaseWaiting(int busyWaitMilliseconds)
     // Failures are printed by the database layer.
     auto opened = store_file::open(file, kSchema, busyWaitMilliseconds);
     for (auto& sidecar : opened.sidecarsSetAside) {
-        store_notices::post({ "recent items", std::move(sidecar.reason), std::move(sidecar.keptAs), 0,
-            StoreNotice::Kind::SidecarSetAside });
+        store_notices::post({ .store = StoreNotice::Store::RecentItems,
+            .kind = StoreNotice::Kind::SidecarSetAside,
+            .unfit = sidecar.reason,
+            .setAsideAs = std::move(sidecar.keptAs) });
     }
     m_heldAtOpen = opened.busy;
     if (opened.busy) {
@@ -108,7 +110,10 @@ void LMRecentManager::openDatabaseWaiting(int busyWaitMilliseconds)
             store_file::kRetrySeconds, " s");
         m_dbConnection.reset();
         if (!std::exchange(m_failureTold, true))
-            store_notices::post({ "recent items", opened.failure, file, 0, StoreNotice::Kind::CannotOpen });
+            store_notices::post({ .store = StoreNotice::Store::RecentItems,
+                .kind = StoreNotice::Kind::CannotOpen,
+                .storeFile = file,
+                .failure = opened.failure });
         scheduleRetry();
         return;
     }
@@ -117,8 +122,11 @@ void LMRecentManager::openDatabaseWaiting(int busyWaitMilliseconds)
     m_openedFile = opened.identity;
     if (!opened.setAside)
         return;
-    StoreNotice notice { "recent items", opened.setAsideReason, *opened.setAside, 0 };
-    if (opened.setAsideReason == "damaged")
+    StoreNotice notice { .store = StoreNotice::Store::RecentItems,
+        .kind = StoreNotice::Kind::SetAside,
+        .unfit = opened.setAsideReason,
+        .setAsideAs = *opened.setAside };
+    if (opened.setAsideReason == store_file::Unfit::Damaged)
         notice.rowsSaved = store_file::salvageRows(*opened.setAside, *m_dbConnection, kTables);
     store_notices::post(std::move(notice));
 }

@@ -205,7 +205,7 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
             opened.failure = std::string("it is ") + (link ? "a link" : "not a file") + " and cannot be moved aside";
             return opened;
         }
-        opened.setAsideReason = link ? "a link" : "not a file";
+        opened.setAsideReason = link ? Unfit::Link : Unfit::NotAFile;
     }
     for (auto sidecar : kSidecars) {
         auto side = withSuffix(file, sidecar);
@@ -218,7 +218,7 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
             opened.failure = side.string() + " is " + (link ? "a link" : "not a file") + " and cannot be moved aside";
             return opened;
         }
-        opened.sidecarsSetAside.push_back({ *kept, link ? "a link" : "not a file" });
+        opened.sidecarsSetAside.push_back({ *kept, link ? Unfit::Link : Unfit::NotAFile });
     }
     bool hadLog = kindOf(withSuffix(file, "-wal")) != Kind::Missing;
     bool hadIndex = kindOf(withSuffix(file, "-shm")) != Kind::Missing;
@@ -241,7 +241,7 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
         if (!hadIndex)
             std::filesystem::remove(withSuffix(*aside, "-shm"), ignored);
         opened.setAside = aside;
-        opened.setAsideReason = "damaged";
+        opened.setAsideReason = Unfit::Damaged;
         first = attempt(file, schema, busyWaitMilliseconds);
         opened.busy = first.fault == store::Fault::Busy;
     }

@@ -29,11 +29,21 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// Why a file, or something under one of its sidecars' names, could not serve and was moved aside.
+enum class Unfit {
+    // Not a database, or its pages do not check out.
+    Damaged,
+    // A link to another place.
+    Link,
+    // Something that is no file (a folder, a pipe).
+    NotAFile,
+};
+
 // Something under one of the file's "-wal", "-shm" or "-journal" names that was moved aside.
 struct SidecarSetAside {
     std::filesystem::path keptAs;
-    // "a link" or "not a file".
-    std::string reason;
+    // A link or not a file.
+    Unfit reason { Unfit::Link };
 };
 
 struct Opened {
@@ -42,8 +52,8 @@ struct Opened {
     bool busy { false };
     // Where a file that could not serve was moved, whole, before a new one was made.
     std::optional<std::filesystem::path> setAside;
-    // Why it was: "damaged", "a link" or "not a file".
-    std::string setAsideReason;
+    // Why it was, when it was.
+    Unfit setAsideReason { Unfit::Damaged };
     std::vector<SidecarSetAside> sidecarsSetAside;
     // Whether every schema statement ran.
     bool hasSchema { false };

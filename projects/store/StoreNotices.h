@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "projects/store/StoreFile.h"
+
 // Posted through base::NotificationCenter::defaultCenter() when a notice is kept; no object. Whoever shows the
 // notices takes them (store_notices::take), so each is shown once however many listen.
 inline constexpr const char* storeFileSetAsideNotification = "LM_storeFileSetAsideNotification";
 
 struct StoreNotice {
+    // Which store tells.
+    enum class Store { Projects, RecentItems };
     enum class Kind {
         // The store's file, set aside and made anew.
         SetAside,
@@ -26,17 +30,30 @@ struct StoreNotice {
         // or the favourites) was refused and nothing changed.
         ChangeRefused,
     };
-    // What the store holds, as a person would say it: "list of projects", "recent items".
-    std::string store;
-    // Why: for what was set aside "damaged", "a link", "not a file"; else the system's reason, or "held" for a file
-    // another program is using.
-    std::string reason;
-    // Where what was set aside was kept; the store's file when it cannot be opened.
-    std::filesystem::path keptAs;
-    // The rows that could still be read from it and were taken into the new file.
-    int rowsSaved { 0 };
+    // Why a delete or another change was refused.
+    enum class Refusal {
+        // Another program is using the store's file.
+        Held,
+        // The file is open but did not take the change.
+        NotWritten,
+        // The store has no file open.
+        NotOpen,
+    };
+
+    Store store { Store::Projects };
     Kind kind { Kind::SetAside };
-    // For ChangeRefused, what did not happen, as the alert's title: "Folder not renamed".
+    // SetAside and SidecarSetAside: why what was set aside could not serve, and where it is kept now.
+    store_file::Unfit unfit { store_file::Unfit::Damaged };
+    std::filesystem::path setAsideAs {};
+    // SetAside: the rows that could still be read from the old file and were taken into the new one.
+    int rowsSaved { 0 };
+    // CannotOpen, DeleteRefused and ChangeRefused: the store's own file.
+    std::filesystem::path storeFile {};
+    // CannotOpen: the system's reason ("disk I/O error").
+    std::string failure {};
+    // DeleteRefused and ChangeRefused.
+    Refusal refusal { Refusal::Held };
+    // ChangeRefused: what did not happen, as the alert's title ("Folder not renamed").
     std::string refused {};
     bool operator==(const StoreNotice&) const = default;
 };

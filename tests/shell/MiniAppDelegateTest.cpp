@@ -205,42 +205,66 @@ TEST_F(MiniAppDelegateTest, AStoreFileSetAsideIsToldOfOnceWithItsReason)
 {
     store_notices::take();
     auto delegate = makeDelegate();
+    using Store = StoreNotice::Store;
+    using Kind = StoreNotice::Kind;
+    using Unfit = store_file::Unfit;
+    using Refusal = StoreNotice::Refusal;
     struct Case {
+        const char* name;
         StoreNotice notice;
         const char* title;
         const char* why;
+        // Where the file is, as the message names it.
+        const char* where;
         const char* whatWasRead;
     };
     const Case cases[] = {
-        { { "list of projects", "damaged", "/d/projects.sqlite.damaged-1", 3 }, "Your projects list was rebuilt",
-            "(it is damaged)", "3 entries could still be read" },
-        { { "recent items", "a link", "/d/recent_assets.sqlite.link-1", 0 }, "Your recent items were reset",
-            "(it is a link to another place)", "Nothing could be read" },
-        { { "list of projects", "not a file", "/d/projects.sqlite.not-a-file-1", 0 }, "Your projects list was rebuilt",
-            "(it is not a file)", "Favourites and folders could not be read" },
-        { { "list of projects", "a link", "/d/projects.sqlite-journal.link-1", 0, StoreNotice::Kind::SidecarSetAside },
+        { "damaged", { .unfit = Unfit::Damaged, .setAsideAs = "/d/projects.sqlite.damaged-1", .rowsSaved = 3 },
+            "Your projects list was rebuilt", "(it is damaged)", "/d/projects.sqlite.damaged-1",
+            "3 entries could still be read" },
+        { "a link",
+            { .store = Store::RecentItems, .unfit = Unfit::Link, .setAsideAs = "/d/recent_assets.sqlite.link-1" },
+            "Your recent items were reset", "(it is a link to another place)", "/d/recent_assets.sqlite.link-1",
+            "Nothing could be read" },
+        { "not a file", { .unfit = Unfit::NotAFile, .setAsideAs = "/d/projects.sqlite.not-a-file-1" },
+            "Your projects list was rebuilt", "(it is not a file)", "/d/projects.sqlite.not-a-file-1",
+            "Favourites and folders could not be read" },
+        { "a link beside",
+            { .kind = Kind::SidecarSetAside, .unfit = Unfit::Link, .setAsideAs = "/d/projects.sqlite-journal.link-1" },
             "A file beside your list of projects was set aside", "(it is a link to another place)",
-            "Your list of projects is kept" },
-        { { "list of projects", "disk I/O error", "/d/projects.sqlite", 0, StoreNotice::Kind::CannotOpen },
-            "Your projects cannot be listed", "(disk I/O error)", "tries again every few seconds" },
-        { { "list of projects", "held", "/d/projects.sqlite", 0, StoreNotice::Kind::DeleteRefused },
-            "Project not deleted", "another program is using", "Nothing was removed" },
-        { { "list of projects", "held", "/d/projects.sqlite", 0, StoreNotice::Kind::ChangeRefused,
-              "Folder not renamed" },
-            "Folder not renamed", "another program is using", "Nothing was changed" },
-        { { "list of projects", "it refused the change", "/d/projects.sqlite", 0, StoreNotice::Kind::ChangeRefused,
-              "Not added to the folder" },
-            "Not added to the folder", "cannot be written (it refused the change)", "Nothing was changed" },
+            "/d/projects.sqlite-journal.link-1", "Your list of projects is kept" },
+        { "cannot open", { .kind = Kind::CannotOpen, .storeFile = "/d/projects.sqlite", .failure = "disk I/O error" },
+            "Your projects cannot be listed", "(disk I/O error)", "/d/projects.sqlite",
+            "tries again every few seconds" },
+        { "delete held", { .kind = Kind::DeleteRefused, .storeFile = "/d/projects.sqlite", .refusal = Refusal::Held },
+            "Project not deleted", "another program is using", "/d/projects.sqlite", "Nothing was removed" },
+        { "delete not written",
+            { .kind = Kind::DeleteRefused, .storeFile = "/d/projects.sqlite", .refusal = Refusal::NotOpen },
+            "Project not deleted", "the file of the list of projects cannot be written (it is not open)", "",
+            "Nothing was removed" },
+        { "change held",
+            { .kind = Kind::ChangeRefused,
+                .storeFile = "/d/projects.sqlite",
+                .refusal = Refusal::Held,
+                .refused = "Folder not renamed" },
+            "Folder not renamed", "another program is using", "/d/projects.sqlite", "Nothing was changed" },
+        { "change not written",
+            { .kind = Kind::ChangeRefused,
+                .storeFile = "/d/projects.sqlite",
+                .refusal = Refusal::NotWritten,
+                .refused = "Not added to the folder" },
+            "Not added to the folder", "cannot be written (it refused the change)", "/d/projects.sqlite",
+            "Nothing was changed" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.notice.reason);
+        SCOPED_TRACE(c.name);
         alerts.clear();
         store_notices::post(c.notice);
         delegate->showStoreNotices();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].title, c.title);
         std::string message = alerts[0].message.value_or("");
-        for (const std::string& part : { std::string(c.why), c.notice.keptAs.string(), std::string(c.whatWasRead) })
+        for (const std::string& part : { std::string(c.why), std::string(c.where), std::string(c.whatWasRead) })
             EXPECT_NE(message.find(part), std::string::npos) << message;
         delegate->showStoreNotices();
         EXPECT_EQ(alerts.size(), 1u) << "told once";

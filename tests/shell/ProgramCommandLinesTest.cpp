@@ -118,21 +118,30 @@ TEST(ProgramCommandLinesTest, WithoutADisplayAWindowedStartSaysWhyAndHowToRunHea
     EXPECT_EQ(headless.exitCode, 0) << headless.standardError;
 }
 
-// What a start prints is plain lines a person can read among other programs' output: the fonts' registration is one
-// of them, not a banner wrapped in blank lines.
-TEST(ProgramCommandLinesTest, AStartSaysItRegistersItsFontsInOnePlainLine)
+// A start prints nothing a person did not ask for: the fonts' registration is developer detail, printed as one plain
+// line among other programs' output only when asked for, never a banner wrapped in blank lines.
+TEST(ProgramCommandLinesTest, AStartSaysItRegistersItsFontsOnlyWhenDeveloperDetailIsAskedFor)
 {
-    testing_support::TempHome home;
-    auto run = testing_support::runProgram(
-        testing_support::programBesideTests("vantor"), { "--headless", "--script", "/dev/null" }, home.path());
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    std::vector<std::string> lines;
-    std::istringstream error(run.standardError);
-    for (std::string line; std::getline(error, line);)
-        lines.push_back(line);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "vantor: Register Custom Fonts"), 1) << run.standardError;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0) << "a blank line:\n" << run.standardError;
-    EXPECT_EQ(run.standardError.find("====="), std::string::npos) << run.standardError;
+    struct Case {
+        const char* debugLog;
+        long lines;
+    };
+    for (const Case& c : { Case { nullptr, 0 }, Case { "0", 0 }, Case { "1", 1 } }) {
+        SCOPED_TRACE(c.debugLog ? std::string("VANTOR_DEBUG_LOG=") + c.debugLog : std::string("no VANTOR_DEBUG_LOG"));
+        testing_support::TempHome home;
+        testing_support::ScopedEnvironment environment("VANTOR_DEBUG_LOG", c.debugLog);
+        auto run = testing_support::runProgram(
+            testing_support::programBesideTests("vantor"), { "--headless", "--script", "/dev/null" }, home.path());
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        std::vector<std::string> lines;
+        std::istringstream error(run.standardError);
+        for (std::string line; std::getline(error, line);)
+            lines.push_back(line);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "vantor: Register Custom Fonts"), c.lines)
+            << run.standardError;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0) << "a blank line:\n" << run.standardError;
+        EXPECT_EQ(run.standardError.find("====="), std::string::npos) << run.standardError;
+    }
 }
 
 // A data home that cannot hold what a program keeps there stops it at the start, naming the folder and why;

@@ -310,7 +310,6 @@ Ref<gfx::Image> LMImageEditVC::currentImage() const
 
 void LMImageEditVC::onApply()
 {
-    auto keepAlive = shared_from_this();
     // Taken first: hiding the handles may close this panel through the canvas's deselection.
     auto* navigation = navigationController();
     auto canvas = m_editorView.lock();
@@ -346,7 +345,6 @@ void LMImageEditVC::onApply()
 
 void LMImageEditVC::onDelete()
 {
-    auto keepAlive = shared_from_this();
     switch (editMode) {
     case LM_ImageEdit_Mode::_STICKER:
         if (auto object = editObject) {

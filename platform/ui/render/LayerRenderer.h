@@ -56,8 +56,8 @@ public:
                   CoverReset whole(*this);
                   paint(node, context, userToBase);
               })
-        , m_shadows(time, target == RenderTarget::Picture, paintCasterPicture(),
-              [this](const gfx::GraphicsContext& context) { return drawsPlainly(context); })
+        , m_shadows(
+              time, paintCasterPicture(), [this](const gfx::GraphicsContext& context) { return drawsPlainly(context); })
         , m_slides(
               time, [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {
                   CoverReset kept(*this);

@@ -64,7 +64,7 @@ public:
     // is kept to tell by. The node's place as walked (`toDevice`) is where it is painted.
     std::optional<std::vector<gfx::IntRect>> outlineChanges(RenderNode& node, const gfx::AffineTransform& toDevice)
     {
-        return m_renderer.m_shadows.outlineChanges(node, toDevice);
+        return m_renderer.m_shadows.outlineChanges(node, toDevice, m_renderer.m_target);
     }
     // Shadow casters whose outline stays where this frame changes below them: their kept shadows still serve.
     void setSteadyOutlines(std::unordered_set<const Layer*> outlines)

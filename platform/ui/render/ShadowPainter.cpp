@@ -109,7 +109,8 @@ ShadowPainter::Plan ShadowPainter::prepare(
     // Frames may draw pictures from resampled copies kept for them; a picture made once takes only what was drawn
     // exactly, so it never depends on what was drawn before.
     bool copies = target == RenderTarget::WindowFrame;
-    bool sameDrawing = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), m_castersAsPictures);
+    bool castersAsPictures = target == RenderTarget::Picture;
+    bool sameDrawing = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), castersAsPictures);
     if (sameDrawing && cache->picture()) {
         // Moved by whole pixels: the same pictures, somewhere else.
         cache->moveTo(deviceRect, maskRect);
@@ -168,7 +169,7 @@ ShadowPainter::Plan ShadowPainter::prepare(
         if ((!changedCells || !changedCells->empty())
             && !drawCasterOutline(node, grid, deviceFromUser, casterAlpha, changedCells ? &*changedCells : nullptr))
             return Plan::Uncached;
-        if (m_castersAsPictures && !animating) {
+        if (castersAsPictures && !animating) {
             picture = drawCasterPicture(node, deviceFromUser, deviceRect, target);
             if (!picture)
                 return Plan::Uncached;
@@ -195,10 +196,11 @@ ShadowPainter::Plan ShadowPainter::prepare(
 }
 
 std::optional<std::vector<gfx::IntRect>> ShadowPainter::outlineChanges(
-    RenderNode& node, const gfx::AffineTransform& deviceFromUser)
+    RenderNode& node, const gfx::AffineTransform& deviceFromUser, RenderTarget target)
 {
     Layer& layer = *node.layer;
-    if (LayerRenderer::blursEveryShadow() || LayerRenderer::drawsEverything() || m_castersAsPictures)
+    bool castersAsPictures = target == RenderTarget::Picture;
+    if (LayerRenderer::blursEveryShadow() || LayerRenderer::drawsEverything() || castersAsPictures)
         return std::nullopt;
     std::vector<const void*> animations;
     if (!LayerRenderer::drawsModelValues(layer, m_time, animations))
@@ -211,7 +213,7 @@ std::optional<std::vector<gfx::IntRect>> ShadowPainter::outlineChanges(
     ShadowCache::Key key = keyOf(*node.state, deviceFromUser, layer.treeVersion(), std::move(animations));
     // Only where prepare() would draw the outline again from the one kept.
     if (!cache->blurFits(key, grid.maskSize, grid.deviceRect.size())
-        || cache->holdsDrawingOf(key, grid.deviceRect.size(), m_castersAsPictures)
+        || cache->holdsDrawingOf(key, grid.deviceRect.size(), castersAsPictures)
         || cache->casterAlpha().size() != size_t(grid.maskSize.width) * grid.maskSize.height)
         return std::nullopt;
     gfx::AffineTransform fromCaster = deviceFromUser;

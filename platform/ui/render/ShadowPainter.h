@@ -50,11 +50,8 @@ public:
     // Whether drawing into the context lands as drawn (see LayerRenderer::drawsPlainly).
     using DrawsPlainly = std::function<bool(const gfx::GraphicsContext&)>;
 
-    // With `castersAsPictures`, a caster landing somewhere for the first time is drawn from its own picture, as
-    // every time after, so what was drawn before never changes the result (pictures made once).
-    ShadowPainter(double time, bool castersAsPictures, PaintPicture paintPicture, DrawsPlainly drawsPlainly)
+    ShadowPainter(double time, PaintPicture paintPicture, DrawsPlainly drawsPlainly)
         : m_time(time)
-        , m_castersAsPictures(castersAsPictures)
         , m_paintPicture(std::move(paintPicture))
         , m_drawsPlainly(std::move(drawsPlainly))
     {
@@ -64,7 +61,9 @@ public:
     // (while what is below it keeps changing), or afresh with a new blur (animations below, or too big).
     enum class Plan { Picture, Direct, Uncached };
     // Makes sure the caster's cached shadow (and picture, for Picture) match what it draws now (its subtree's
-    // `treeVersion`) and where it lands on the device.
+    // `treeVersion`) and where it lands on the device. For a picture made once, a caster landing somewhere for the
+    // first time is drawn from its own picture, as every time after, so what was drawn before never changes the
+    // result; a window frame draws it straight in then (cheaper while a gesture moves it).
     Plan prepare(RenderNode&, gfx::GraphicsContext&, std::uint64_t treeVersion, RenderTarget);
     // Draws the cached shadow and the caster as `plan` says; `masked` when a mask set on the context applies to
     // what is drawn now.
@@ -81,8 +80,10 @@ public:
     // draw otherwise than when its kept blur was cast (the caster landing by `deviceFromUser`, as walked), and
     // returns the device pixels of the cells whose alpha changed: none when the outline stands, so the kept blur
     // does. What was drawn serves prepare() in the same frame. Unknown (nullopt) where prepare() would not draw the
-    // outline again from a kept one: no such outline at this placement, or something below animates.
-    std::optional<std::vector<gfx::IntRect>> outlineChanges(RenderNode&, const gfx::AffineTransform& deviceFromUser);
+    // outline again from a kept one: no such outline at this placement, something below animates, or a picture made
+    // once.
+    std::optional<std::vector<gfx::IntRect>> outlineChanges(
+        RenderNode&, const gfx::AffineTransform& deviceFromUser, RenderTarget);
 
 private:
     // Where a caster's picture lands on the device, and the grid its blur is made on: cells of about `step` device
@@ -125,7 +126,6 @@ private:
     };
 
     double m_time;
-    bool m_castersAsPictures;
     PaintPicture m_paintPicture;
     DrawsPlainly m_drawsPlainly;
     std::unordered_set<const Layer*> m_steadyOutlines;

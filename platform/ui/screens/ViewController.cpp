@@ -1,9 +1,14 @@
 #include "platform/ui/screens/ViewController.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Assert.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/screens/LeavingScreens.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/screens/ScreenTransition.h"
@@ -13,6 +18,17 @@
 #include "platform/ui/window/Window.h"
 
 namespace ui {
+
+namespace {
+
+    // The screens let go during the main loop's current task; the task posted to release them owns the list.
+    std::weak_ptr<std::vector<Ref<ViewController>>>& leavingScreens()
+    {
+        static std::weak_ptr<std::vector<Ref<ViewController>>> leaving;
+        return leaving;
+    }
+
+} // namespace
 
 ViewController::ViewController() = default;
 
@@ -116,6 +132,7 @@ void ViewController::removeFromParent()
         endAppearanceTransition();
     }
     didMoveToParent(nullptr);
+    keepUntilTaskEnds(std::move(protect));
 }
 
 void ViewController::attachChild(Ref<ViewController> child, size_t index)
@@ -135,6 +152,7 @@ void ViewController::detachChild(ViewController& child)
     Ref<ViewController> protect = child.shared_from_this();
     std::erase_if(m_children, [&](const Ref<ViewController>& candidate) { return candidate.get() == &child; });
     child.m_parent = nullptr;
+    keepUntilTaskEnds(std::move(protect));
 }
 
 void ViewController::didMoveToParent(ViewController* parent)
@@ -156,6 +174,26 @@ void ViewController::didBecomeVisibleChild()
     beginAppearanceTransition(true, false);
     if (parentState == AppearanceState::Appeared)
         endAppearanceTransition();
+}
+
+void keepUntilTaskEnds(Ref<ViewController> controller)
+{
+    if (!controller)
+        return;
+    auto leaving = leavingScreens().lock();
+    if (!leaving) {
+        auto* loop = base::RunLoop::main();
+        if (!loop || !loop->isCurrent())
+            return;
+        leaving = std::make_shared<std::vector<Ref<ViewController>>>();
+        leavingScreens() = leaving;
+        loop->post([leaving] {
+            // Screens let go by those going now wait for the task after this one.
+            leavingScreens().reset();
+            leaving->clear();
+        });
+    }
+    leaving->push_back(std::move(controller));
 }
 
 NavigationController* ViewController::navigationController() const

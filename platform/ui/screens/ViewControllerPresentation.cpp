@@ -10,6 +10,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/LeavingScreens.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/screens/ScreenTransition.h"
 #include "platform/ui/screens/ViewControllerPresentation.h"
@@ -464,6 +465,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
                 window->alertDidDisappear({});
             for (auto& waiting : std::exchange(presented->m_afterDismissal, {}))
                 waiting();
+            keepUntilTaskEnds(presented);
         });
     setRunningTransition(std::move(transition));
 }

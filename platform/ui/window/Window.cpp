@@ -7,6 +7,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/LeavingScreens.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/DynamicBackground.h"
@@ -68,6 +69,7 @@ void Window::setRootViewController(Ref<ViewController> controller)
             old->view().removeFromSuperview();
         if (m_visible)
             old->endAppearanceTransition();
+        keepUntilTaskEnds(std::move(old));
     }
     if (!controller)
         return;

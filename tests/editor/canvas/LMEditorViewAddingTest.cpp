@@ -23,6 +23,30 @@ using namespace editor_canvas_test;
 constexpr const char* kSticker
     = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect width="200" height="100" fill="#e33"/></svg>)";
 
+// GIF objects made by the test's function, which is given the GIF's web address.
+class TestGifs final : public LMStageRecordHooks::GifObjects {
+public:
+    using Make = std::function<Ref<LMObjectView>(const std::optional<std::string>& webUrl)>;
+    explicit TestGifs(Make make)
+        : m_make(std::move(make))
+    {
+    }
+    Ref<LMObjectView> make(
+        CanvasDocumentHost&, const std::string&, const std::optional<std::string>& webUrl, bool) const override
+    {
+        return m_make(webUrl);
+    }
+
+private:
+    Make m_make;
+};
+
+LMStageRecordHooks::Registration<LMStageRecordHooks::GifObjects> installGifs(TestGifs::Make make)
+{
+    return LMDocumentRegistry::shared().stageRecords().install<LMStageRecordHooks::GifObjects>(
+        std::make_shared<TestGifs>(std::move(make)));
+}
+
 class LMEditorViewAddingTest : public CanvasTest {
 protected:
     // A photo canvas whose object layer is exactly 1000 x 800 points.
@@ -143,20 +167,17 @@ TEST_F(LMEditorViewAddingTest, GraphicsAreFetchedOnlyOverHttps)
 TEST_F(LMEditorViewAddingTest, GifDataGoesThroughTheGifKindOnly)
 {
     auto canvas = wideCanvas();
-    auto& stage = LMDocumentRegistry::shared().stageRecords();
     {
-        auto unreadable = stage.installGifObjects(
-            [](CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool) { return nullptr; });
+        auto unreadable = installGifs([](const std::optional<std::string>&) { return nullptr; });
         canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
     }
     EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "no GIF made, no object";
     std::optional<std::string> seenUrl = "unset";
     {
-        auto recording = stage.installGifObjects(
-            [&](CanvasDocumentHost&, const std::string&, const std::optional<std::string>& webUrl, bool) {
-                seenUrl = webUrl;
-                return LMObjectView::create({ 0, 0, 60, 60 });
-            });
+        auto recording = installGifs([&](const std::optional<std::string>& webUrl) {
+            seenUrl = webUrl;
+            return LMObjectView::create({ 0, 0, 60, 60 });
+        });
         canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
     }
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
@@ -202,10 +223,7 @@ TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
 // says why, and leaves the canvas as it was; one below, adding still works.
 TEST_F(LMEditorViewAddingTest, AddingPastTheMaximumIsRefusedWithTheReason)
 {
-    auto gifs = LMDocumentRegistry::shared().stageRecords().installGifObjects(
-        [](CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool) {
-            return LMObjectView::create({ 0, 0, 60, 60 });
-        });
+    auto gifs = installGifs([](const std::optional<std::string>&) { return LMObjectView::create({ 0, 0, 60, 60 }); });
     std::string cached = "https://stickers.invalid/full.svg";
     ASSERT_TRUE(kit::ImageCache::shared().storeDataToDisk(kSticker, kit::ImageCache::cacheKey(cached)).hasValue());
     struct Case {

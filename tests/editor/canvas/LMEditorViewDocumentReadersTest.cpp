@@ -1,6 +1,10 @@
 #include "editor/LMEditorView.h"
 
+#include <any>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasDocument.h"
@@ -40,6 +44,51 @@ base::Json documentWith(const char* mode, std::vector<base::Json> children)
         { "stage", { { "type", "Container" }, { "knownObject", "Stage" }, { "children", children } } } };
 }
 
+// Stage parts that hand what the canvas gives them to the test: the border and collage readers, and photo slots.
+class BorderReader final : public LMStageRecordHooks::Border {
+public:
+    explicit BorderReader(std::function<void()> read)
+        : m_read(std::move(read))
+    {
+    }
+    void read(CanvasDocumentHost&, const std::string&, const base::Json&) const override { m_read(); }
+
+private:
+    std::function<void()> m_read;
+};
+
+class CollageReader final : public LMStageRecordHooks::Collage {
+public:
+    explicit CollageReader(std::function<void(const base::Json& document)> read)
+        : m_read(std::move(read))
+    {
+    }
+    void read(CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json& document) const override
+    {
+        m_read(document);
+    }
+
+private:
+    std::function<void(const base::Json&)> m_read;
+};
+
+class TestPhotoSlots final : public LMStageRecordHooks::PhotoSlots {
+public:
+    explicit TestPhotoSlots(std::vector<LMObjectView*>& filled)
+        : m_filled(filled)
+    {
+    }
+    bool isSlot(LMObjectView& view) const override { return view.objectId() == std::optional<std::string>("slot"); }
+    bool placeMemePhoto(LMObjectView& view, const std::any&, const std::optional<std::string>&) const override
+    {
+        m_filled.push_back(&view);
+        return true;
+    }
+
+private:
+    std::vector<LMObjectView*>& m_filled;
+};
+
 // Tests install their stage hooks and sections into the shared registry for as long as they run.
 class LMEditorViewDocumentReadersTest : public CanvasTest {
 protected:
@@ -55,14 +104,10 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
     std::vector<std::string> calls;
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     base::HookRegistrations installed;
-    LMStageRecordHooks::Border border;
-    border.read = [&](CanvasDocumentHost&, const std::string&, const base::Json&) { calls.push_back("border"); };
-    installed.add(hooks.install(std::move(border)));
-    LMStageRecordHooks::Collage collage;
-    collage.read = [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&) {
-        calls.push_back("collage");
-    };
-    installed.add(hooks.install(std::move(collage)));
+    installed.add(
+        hooks.install<LMStageRecordHooks::Border>(std::make_shared<BorderReader>([&] { calls.push_back("border"); })));
+    installed.add(hooks.install<LMStageRecordHooks::Collage>(
+        std::make_shared<CollageReader>([&](const base::Json&) { calls.push_back("collage"); })));
     // The design background's readers are seen by what they leave: the design item on the canvas, and the
     // background picture, which only a reader given this project's id finds in the project's data folder.
     struct ObserverGuard {
@@ -209,12 +254,8 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
 {
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     std::optional<base::Json> pending;
-    base::HookRegistrations installed;
-    LMStageRecordHooks::Collage collage;
-    collage.read = [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json& document) {
-        pending = document;
-    };
-    installed.add(hooks.install(std::move(collage)));
+    auto installed = hooks.install<LMStageRecordHooks::Collage>(
+        std::make_shared<CollageReader>([&](const base::Json& document) { pending = document; }));
     writeProject("1700000000321",
         documentWith(
             "collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
@@ -262,12 +303,7 @@ TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
 {
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     std::vector<LMObjectView*> filled;
-    base::HookRegistrations installed;
-    LMStageRecordHooks::PhotoSlots slots;
-    slots.isSlot = [](LMObjectView& view) { return view.objectId() == std::optional<std::string>("slot"); };
-    slots.placeMemePhoto
-        = [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) { filled.push_back(&view); };
-    installed.add(hooks.install(std::move(slots)));
+    auto installed = hooks.install<LMStageRecordHooks::PhotoSlots>(std::make_shared<TestPhotoSlots>(filled));
     auto slot = sprite(50, 50);
     slot["id"] = "slot";
     auto canvas = makeCanvas();
@@ -291,11 +327,8 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
 {
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     int collageReads = 0;
-    base::HookRegistrations installed;
-    LMStageRecordHooks::Collage collage;
-    collage.read
-        = [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; };
-    installed.add(hooks.install(std::move(collage)));
+    auto installed = hooks.install<LMStageRecordHooks::Collage>(
+        std::make_shared<CollageReader>([&](const base::Json&) { ++collageReads; }));
     auto canvas = makeCanvas();
     auto inputs = canvas->inputs();
     inputs.isEditTemplate = true;

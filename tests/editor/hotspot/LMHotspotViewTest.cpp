@@ -119,16 +119,16 @@ TEST(LMHotspotViewTest, AMemeTemplatesPhotoFillsTheSlotTheLoaderFinds)
 {
     SlotScene scene;
     const auto& hooks = LMDocumentRegistry::shared().stageRecords();
-    ASSERT_TRUE(hooks.isPhotoSlot(*scene.slot)) << "the program knows a meme template's photo slot";
+    ASSERT_TRUE(hooks.photoSlots()->isSlot(*scene.slot)) << "the program knows a meme template's photo slot";
     EXPECT_FALSE(scene.slot->hasImage());
-    ASSERT_TRUE(
-        hooks.placeMemePhoto(*scene.slot, std::any(picture(400, 200)), std::string("https://example.invalid/m.png")))
+    ASSERT_TRUE(hooks.photoSlots()->placeMemePhoto(
+        *scene.slot, std::any(picture(400, 200)), std::string("https://example.invalid/m.png")))
         << "the program places a meme template's photo";
     ASSERT_TRUE(scene.slot->hasImage());
     EXPECT_EQ(scene.slot->imageView()->frame(), (gfx::Rect { -50, 0, 200, 100 }));
     // Anything but a picture leaves the slot as it is.
     scene.slot->deleteImage();
-    hooks.placeMemePhoto(*scene.slot, std::any(std::string("not a picture")), std::nullopt);
+    hooks.photoSlots()->placeMemePhoto(*scene.slot, std::any(std::string("not a picture")), std::nullopt);
     EXPECT_FALSE(scene.slot->hasImage());
 }
 

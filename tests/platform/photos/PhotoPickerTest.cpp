@@ -612,6 +612,8 @@ TEST_F(PhotoPickerTest, TheDesktopChooserClosesWithThePicker)
             [&](Ref<PhotoPicker>& picker) {
                 window->setRootViewController(nullptr);
                 picker = nullptr;
+                // A screen taken out of the window goes once the task that took it out has ended.
+                loop.runUntilIdle();
             },
             true },
     };

@@ -245,8 +245,8 @@ namespace {
         std::vector<std::string> told;
         for (const auto& notice : store_notices::take()) {
             EXPECT_EQ(notice.kind, StoreNotice::Kind::ChangeRefused);
-            EXPECT_EQ(notice.reason, "held");
-            EXPECT_EQ(notice.keptAs, documents() / "projects.sqlite");
+            EXPECT_EQ(notice.refusal, StoreNotice::Refusal::Held);
+            EXPECT_EQ(notice.storeFile, documents() / "projects.sqlite");
             told.push_back(notice.refused);
         }
         EXPECT_EQ(told, (std::vector<std::string> { "Folder not made", "Folder not renamed", "Folder not deleted" }));

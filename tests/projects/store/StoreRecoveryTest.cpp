@@ -164,9 +164,9 @@ TEST_F(StoreRecoveryTest, ADamagedProjectsFileIsSetAsideAndTheListRebuiltFromThe
 
         auto notices = store_notices::take();
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].store, "list of projects");
-        EXPECT_EQ(notices[0].reason, "damaged");
-        EXPECT_EQ(notices[0].keptAs, kept[0]);
+        EXPECT_EQ(notices[0].store, StoreNotice::Store::Projects);
+        EXPECT_EQ(notices[0].unfit, store_file::Unfit::Damaged);
+        EXPECT_EQ(notices[0].setAsideAs, kept[0]);
         EXPECT_EQ(notices[0].rowsSaved > 0, c.favouriteKept);
 
         // Told once: the next start finds a sound file.
@@ -217,7 +217,7 @@ TEST_F(StoreRecoveryTest, ADamagedRecentItemsFileIsSetAsideAndTheRowsThatReadAre
         }
         auto notices = store_notices::take();
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].store, "recent items");
+        EXPECT_EQ(notices[0].store, StoreNotice::Store::RecentItems);
         // The new file takes new items.
         recent().addRecentProject(m_projectIds[2]);
         EXPECT_FALSE(recent().getRecentProjects(std::nullopt).empty());
@@ -265,8 +265,8 @@ TEST_F(StoreRecoveryTest, AStoreFileThatIsALinkIsSetAsideAndNothingIsWrittenWher
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].kind,
             std::string(c.linkName) == c.storeFile ? StoreNotice::Kind::SetAside : StoreNotice::Kind::SidecarSetAside);
-        EXPECT_EQ(notices[0].reason, "a link");
-        EXPECT_EQ(notices[0].keptAs, kept[0]);
+        EXPECT_EQ(notices[0].unfit, store_file::Unfit::Link);
+        EXPECT_EQ(notices[0].setAsideAs, kept[0]);
 
         resetStores();
         std::filesystem::remove(kept[0]);
@@ -328,8 +328,8 @@ TEST_F(StoreRecoveryTest, SomethingThatIsNoFileUnderAStoreNameIsSetAside)
         auto notices = store_notices::take();
         ASSERT_EQ(notices.size(), 1u) << "told once, the store's file or what was under its log's name";
         EXPECT_EQ(notices[0].kind, main ? StoreNotice::Kind::SetAside : StoreNotice::Kind::SidecarSetAside);
-        EXPECT_EQ(notices[0].reason, "not a file");
-        EXPECT_EQ(notices[0].keptAs, kept[0]);
+        EXPECT_EQ(notices[0].unfit, store_file::Unfit::NotAFile);
+        EXPECT_EQ(notices[0].setAsideAs, kept[0]);
 
         resetStores();
         std::filesystem::remove_all(kept[0]);
@@ -596,13 +596,14 @@ TEST_F(StoreRecoveryTest, AStoreThatCannotBeOpenedIsToldOfOnceAndTriedAgainUntil
         EXPECT_TRUE(database().getAllProjects().empty());
         auto notices = store_notices::take();
         ASSERT_EQ(notices.size(), 2u) << log();
-        std::set<std::string> told;
+        std::set<StoreNotice::Store> told;
         for (const auto& notice : notices) {
             EXPECT_EQ(notice.kind, StoreNotice::Kind::CannotOpen);
-            EXPECT_FALSE(notice.reason.empty());
+            EXPECT_FALSE(notice.failure.empty());
+            EXPECT_EQ(notice.storeFile.parent_path(), documents());
             told.insert(notice.store);
         }
-        EXPECT_EQ(told, (std::set<std::string> { "list of projects", "recent items" }));
+        EXPECT_EQ(told, (std::set { StoreNotice::Store::Projects, StoreNotice::Store::RecentItems }));
         // Still full at the next try: not told again.
         m_loop.advance(store_file::kRetrySeconds);
         EXPECT_TRUE(store_notices::take().empty());
@@ -631,22 +632,22 @@ TEST_F(StoreRecoveryTest, AStoreFileDamagedWhileTheAppRunsIsFoundWhenItComesBack
         const char* name;
         std::function<void()> damage;
         StoreNotice::Kind kind;
-        const char* reason;
+        store_file::Unfit unfit;
         const char* keptName;
         const char* label;
     };
     const Case cases[] = {
         { "bytes flipped past the header", [&] { overwrite(file, 100, std::string(200, '\x5a')); },
-            StoreNotice::Kind::SetAside, "damaged", "projects.sqlite", "damaged" },
+            StoreNotice::Kind::SetAside, store_file::Unfit::Damaged, "projects.sqlite", "damaged" },
         { "a link put in its place",
             [&] {
                 std::filesystem::rename(file, outside / "moved.sqlite");
                 std::filesystem::create_symlink(outside / "moved.sqlite", file);
             },
-            StoreNotice::Kind::SetAside, "a link", "projects.sqlite", "link" },
+            StoreNotice::Kind::SetAside, store_file::Unfit::Link, "projects.sqlite", "link" },
         { "a link under its journal's name",
             [&] { std::filesystem::create_symlink(outside / "elsewhere", documents() / "projects.sqlite-journal"); },
-            StoreNotice::Kind::SidecarSetAside, "a link", "projects.sqlite-journal", "link" },
+            StoreNotice::Kind::SidecarSetAside, store_file::Unfit::Link, "projects.sqlite-journal", "link" },
     };
     std::string healthy = bytesAt(file);
     for (const auto& c : cases) {
@@ -671,9 +672,9 @@ TEST_F(StoreRecoveryTest, AStoreFileDamagedWhileTheAppRunsIsFoundWhenItComesBack
         auto notices = store_notices::take();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].kind, c.kind);
-        EXPECT_EQ(notices[0].store, "list of projects");
-        EXPECT_EQ(notices[0].reason, c.reason);
-        EXPECT_EQ(notices[0].keptAs, kept[0]);
+        EXPECT_EQ(notices[0].store, StoreNotice::Store::Projects);
+        EXPECT_EQ(notices[0].unfit, c.unfit);
+        EXPECT_EQ(notices[0].setAsideAs, kept[0]);
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
         EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size()) << "the list is there or made again";
         EXPECT_GE(m_notifications.count(refreshProjectsNotification), 1u);
@@ -731,8 +732,8 @@ TEST_F(StoreRecoveryTest, ADeleteTheHeldFileRefusesIsTold)
     auto notices = store_notices::take();
     ASSERT_EQ(notices.size(), 1u) << "told once";
     EXPECT_EQ(notices[0].kind, StoreNotice::Kind::DeleteRefused);
-    EXPECT_EQ(notices[0].reason, "held");
-    EXPECT_EQ(notices[0].keptAs, documents() / "projects.sqlite");
+    EXPECT_EQ(notices[0].refusal, StoreNotice::Refusal::Held);
+    EXPECT_EQ(notices[0].storeFile, documents() / "projects.sqlite");
 
     holder.reset();
     m_loop.advance(store_file::kRetrySeconds);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
@@ -184,7 +185,7 @@ namespace {
     }
 
     // Which trees animate follows an animated layer as it moves: between sublayer lists, into and out of masks, out
-    // of any tree, and as its animations go.
+    // of any tree, and as its animations go. The walk looking for animations does not go into a tree it left.
     TEST(LayerAnimationTest, ATreeAnimatesWhileTheAnimatedLayerIsInItWhereverItMoves)
     {
         ui::testing::ManualMainLoop loop;
@@ -230,8 +231,13 @@ namespace {
         for (const auto& step : steps) {
             SCOPED_TRACE(step.name);
             step.act();
-            EXPECT_EQ(first->hasRunningAnimationsInTree(currentMediaTime()), step.firstAnimates);
-            EXPECT_EQ(second->hasRunningAnimationsInTree(currentMediaTime()), step.secondAnimates);
+            for (auto [tree, animates] :
+                { std::pair { first.get(), step.firstAnimates }, std::pair { second.get(), step.secondAnimates } }) {
+                auto visits = Layer::animationWalkVisits.watch();
+                EXPECT_EQ(tree->hasRunningAnimationsInTree(currentMediaTime()), animates);
+                // A tree the animated layer has left is not walked at all.
+                EXPECT_EQ(visits.count() > 0, animates) << visits.count() << " layers walked";
+            }
         }
     }
 

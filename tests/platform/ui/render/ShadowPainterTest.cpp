@@ -67,13 +67,13 @@ namespace {
         struct Case {
             const char* name;
             double radius;
-            bool castersAsPictures;
+            RenderTarget target;
             std::vector<Frame> frames;
             bool blurEveryShadow;
         };
         // Frames: { move, changed below, steady outline, masked, own mask, alpha, plan, drawn, blurs }.
         const Case cases[] = {
-            { "a narrow shadow", 3, false,
+            { "a narrow shadow", 3, RenderTarget::WindowFrame,
                 {
                     { { 0, 0 }, false, false, false, false, 1, Plan::Picture, { Drawn::AsCaster }, 1 },
                     { { 0, 0 }, false, false, false, false, 1, Plan::Picture, {}, 0 },
@@ -82,7 +82,7 @@ namespace {
                     { { 0.5, 0 }, false, false, false, false, 1, Plan::Picture, { Drawn::AsCaster }, 1 },
                 },
                 false },
-            { "a wide shadow over a changing screen", 24, false,
+            { "a wide shadow over a changing screen", 24, RenderTarget::WindowFrame,
                 {
                     { { 0, 0 }, false, false, false, false, 1, Plan::Direct, { Drawn::AsCaster, Drawn::Straight }, 1 },
                     { { 0, 0 }, false, false, false, false, 1, Plan::Picture, { Drawn::AsCaster }, 0 },
@@ -92,13 +92,13 @@ namespace {
                     { { 0, 0 }, true, true, false, true, 0.5, Plan::Direct, { Drawn::Straight }, 0 },
                 },
                 false },
-            { "a wide shadow drawn for a picture made once", 24, true,
+            { "a wide shadow drawn for a picture made once", 24, RenderTarget::Picture,
                 {
                     { { 0, 0 }, false, false, false, false, 1, Plan::Picture, { Drawn::AsCaster, Drawn::AsCaster }, 1 },
                     { { 8, 0 }, false, false, false, false, 1, Plan::Picture, {}, 0 },
                 },
                 false },
-            { "every shadow blurred afresh", 3, false,
+            { "every shadow blurred afresh", 3, RenderTarget::WindowFrame,
                 {
                     { { 0, 0 }, false, false, false, false, 1, Plan::Uncached, {}, 0 },
                 },
@@ -122,7 +122,7 @@ namespace {
 
             std::vector<Drawn> drawn;
             ShadowPainter painter(
-                0, c.castersAsPictures,
+                0,
                 [&](RenderNode& painted, gfx::GraphicsContext& context, const gfx::AffineTransform&, Drawn how,
                     RenderTarget, const ShadowPainter::LeavesOut*) {
                     drawn.push_back(how);
@@ -147,9 +147,9 @@ namespace {
                 gfx::GraphicsStateSaver saver(context);
                 context.translate(place.x, place.y);
                 context.setAlpha(frame.alpha);
-                Plan plan = painter.prepare(node, context, treeVersion, RenderTarget::Picture);
+                Plan plan = painter.prepare(node, context, treeVersion, c.target);
                 if (plan != Plan::Uncached)
-                    painter.drawShadowAndLayer(node, context, {}, plan, frame.masked, RenderTarget::Picture);
+                    painter.drawShadowAndLayer(node, context, {}, plan, frame.masked, c.target);
                 EXPECT_EQ(plan, frame.plan);
                 EXPECT_EQ(namesOf(drawn), namesOf(frame.drawn));
                 EXPECT_EQ(blurs.count(), frame.blurs);
