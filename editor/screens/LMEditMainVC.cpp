@@ -730,8 +730,8 @@ void LMEditMainVC::layoutInstructionPopup()
     double width = m_viewInstructionPopup->bounds().width();
     origin.x = std::clamp(origin.x, area.minX(), std::max(area.minX(), area.maxX() - width));
     gfx::Rect tip { origin, m_viewInstructionPopup->bounds().size };
-    // Caption lines over the slot (a meme template's lie over its photo, and grow as they are rewritten): the tip goes
-    // to the slot's middle, below any line it would still cover, while it fits on the screen.
+    // Below the caption lines it would cover (a meme template's top line lies over its photo), while it fits on the
+    // screen.
     if (auto canvas = m_editorView.lock()) {
         std::vector<gfx::Rect> lines;
         for (const auto& view : canvas->objects().arrayObjects()) {
@@ -743,10 +743,7 @@ void LMEditMainVC::layoutInstructionPopup()
             if (caption && !caption->isHidden() && !caption->text().empty())
                 lines.push_back(caption->convertRectToView(caption->bounds(), parent));
         }
-        auto slot = base->convertRectToView(base->bounds(), parent);
         auto below = tip;
-        if (std::any_of(lines.begin(), lines.end(), [&](const gfx::Rect& line) { return line.intersects(slot); }))
-            below.origin.y = std::max(tip.minY(), slot.midY() - tip.height() / 2);
         for (bool moved = true; moved;) {
             moved = false;
             for (const auto& line : lines) {

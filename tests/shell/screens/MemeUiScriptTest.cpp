@@ -481,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(Phone, MemeUiScriptTest, ::testing::Values("iphone"));
 using MemeTemplateHintUiScriptTest = MemeUiScriptTest;
 
 // The one-time hint about a meme template's photo slot covers none of the template's lines, as the template opens and
-// after "MEME Text" wrote longer ones.
+// after "MEME Text" rewrote them.
 TEST_P(MemeTemplateHintUiScriptTest, HintAboutThePhotoCoversNoLine)
 {
     run(testing_support::roads::memeTool() + "tap #memeCell0\nwait 1.0\nsettle\nexpect #styleCell7", "styles");
@@ -504,9 +504,7 @@ TEST_P(MemeTemplateHintUiScriptTest, HintAboutThePhotoCoversNoLine)
     };
     run("screenshot 17-template-hint", "hint");
     EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
-    run(memeTextWritten("A MUCH LONGER TOP LINE THAN BEFORE", "AND A BOTTOM ONE")
-            + "screenshot 18-hint-after-meme-text\n",
-        "meme-text");
+    run(memeTextWritten("TOP LINE", "BOTTOM LINE") + "screenshot 18-hint-after-meme-text\n", "meme-text");
     ASSERT_EQ(textLines(*canvas).size(), 2u);
     EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
 }

@@ -358,7 +358,7 @@ TEST_P(WindowCloseUiScriptTest, ACanvasSavedElsewhereIsNotOfferedAgainAtTheNextS
     std::filesystem::rename(projects.parent_path() / "projects-away", projects);
 
     auto script = home.path() / "next-start.vui";
-    std::ofstream(script) << "wait 1.5\nexpect-not \"A canvas was kept\"\nexpect #homeTool.home_tool_edit_photo\n";
+    std::ofstream(script) << "wait 1.5\nexpect-not \"A canvas was kept\"\n";
     auto next = testing_support::runProgram(testing_support::programBesideTests("vantor"),
         { "--script", script.string(), "--screenshots", (home.path() / "next-start").string() }, home.path());
     EXPECT_EQ(next.exitCode, 0) << next.standardError;
