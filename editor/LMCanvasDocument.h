@@ -118,6 +118,12 @@ public:
     // canvas still belongs to its own project afterwards. A copy kept before goes, as does the copy once a later
     // save stores the canvas.
     base::Expected<std::filesystem::path> keepCopy();
+    // That kept copy, saved elsewhere by the person, is not offered at the next start any more.
+    void keptCopySavedElsewhere(const std::filesystem::path& copy)
+    {
+        if (m_keptCopy == copy)
+            discardKeptCopy();
+    }
     // Why the last save that failed failed, when it is known.
     const std::optional<base::Error>& lastSaveFailure() const { return m_lastSaveFailure; }
     // The local document as the canvas would write it now into the project (its images stored as new files).

@@ -177,6 +177,12 @@ Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale
         return nullptr;
     auto& context = bitmap.value()->context();
     context.setInterpolationQuality(gfx::InterpolationQuality::High);
+    // A canvas of a fractional size in points takes whole pixels rounded up: drawn at the plain scale, the last row
+    // or column would be covered only in part and save see-through. The canvas is stretched over them instead.
+    auto pixels = bitmap.value()->pixelSize();
+    double across = pixels.width / (size.width * scale), down = pixels.height / (size.height * scale);
+    if (across != 1 || down != 1)
+        context.scale(across, down);
     renderKeptPicture(canvas.viewMainImageContainer()->layer(), context);
     return gfx::finishBitmap(std::move(bitmap.value()));
 }

@@ -178,9 +178,11 @@ void LMEditMainVC::saveCopyInto(const std::filesystem::path& copy, const std::st
             auto self = weakSelf.lock();
             if (!self)
                 return;
-            if (saved.hasValue())
+            if (saved.hasValue()) {
+                if (auto canvas = self->m_editorView.lock())
+                    canvas->document().keptCopySavedElsewhere(copy);
                 self->tellCopyOutcome(copy, typed, "The canvas is saved in " + saved.value().string() + ".", true);
-            else if (saved.error().code == base::ErrorCode::Cancelled)
+            } else if (saved.error().code == base::ErrorCode::Cancelled)
                 self->tellCopyOutcome(copy, typed,
                     "The copy into " + folder.string() + " was cancelled; nothing of it was left there.", false);
             else

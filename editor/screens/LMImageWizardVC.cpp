@@ -260,8 +260,15 @@ void LMImageWizardVC::didFinishCutout(const Ref<gfx::Image>& cutout)
 void LMImageWizardVC::cropViewControllerDidCropToImage(
     LMCropViewController& crop, Ref<gfx::Image> cropped, gfx::Rect, int)
 {
-    crop.dismissAnimated();
-    finish(cropped, std::nullopt);
+    // The crop screen fades out over the cropped picture; what comes next (the editor pushed, the chooser closed)
+    // waits for the fade, since moving the stack under the crop screen would end its fade at once.
+    if (cropped && m_mainImageView)
+        m_mainImageView->setImage(cropped);
+    auto weakSelf = base::weakSelf(this);
+    crop.dismissAnimated([weakSelf, cropped] {
+        if (auto self = weakSelf.lock())
+            self->finish(cropped, std::nullopt);
+    });
 }
 
 void LMImageWizardVC::finish(const Ref<gfx::Image>& result, const std::optional<std::string>& url)

@@ -191,8 +191,8 @@ void LMSelectPhotoVC::close()
     auto* navigation = navigationController();
     if (!navigation)
         return;
-    // Asked of the screen under the stack, so that a screen the stack still shows (a crop screen fading out
-    // after Done) goes with it; asked of the stack itself, that dismissal would only repeat the one under way.
+    // Asked of the screen under the stack, so that whatever the stack still presents goes with it, at once (the
+    // image wizard hands a crop on only once the crop screen has faded out, so that fade is not cut short).
     if (auto* presenter = navigation->presentingViewController())
         presenter->dismiss(true);
     else

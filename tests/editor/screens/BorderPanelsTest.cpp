@@ -19,8 +19,10 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ViewById.h"
 
 namespace editor_screens_test {
@@ -184,6 +186,34 @@ namespace {
         list->onRemoveBorder();
         EXPECT_FALSE(canvas_border::hasBorder(*canvas));
         EXPECT_TRUE(button(*list, "btnDelete").isHidden());
+    }
+
+    // The borders ship with the app and nothing of them is fetched: offline the Borders tool opens its list as
+    // online, with no offline alert, and a border goes on the canvas.
+    TEST_F(BorderPanelsTest, BordersWorkOffline)
+    {
+        testing_support::ScopedEnvironment offline("VANTOR_NETWORK", "offline");
+        auto screen = openBlankCanvas();
+        settle();
+        closeStartPanel(*screen);
+        grid(*screen).startTool(LM_EDIT_TOOL_TYPE::_BORDER);
+        settle(0.5);
+        EXPECT_FALSE(dynamic_cast<ui::AlertController*>(screen->presentedViewController())) << "an offline alert";
+        auto* list = top<LMBordersSubMenuVC>(*screen);
+        ASSERT_TRUE(list) << "the Border tool opens the pack list";
+        bool custom = screen->editorView()->frameLayers().availableForCustomBorder();
+        list->collectionViewDidSelectItem(
+            viewById<ui::CollectionView>(*list, "borderCollectionView"), { 0, itemFor(custom ? 2 : 1) });
+        settle(0.5);
+        auto* detail = top<LMBorderDetailsSubmenuVC>(*screen);
+        ASSERT_TRUE(detail);
+        detail->collectionViewDidSelectItem(viewById<ui::CollectionView>(*detail, "borderCollectionView"), { 0, 0 });
+        settle(0.5);
+        ASSERT_TRUE(frameImage(*screen)) << "the frame loads offline";
+        detail->clickOnOKButton();
+        settle(0.5);
+        EXPECT_TRUE(canvas_border::hasBorder(*screen->editorView()));
+        EXPECT_FALSE(dynamic_cast<ui::AlertController*>(screen->presentedViewController()));
     }
 
     TEST_F(BorderPanelsTest, CustomBorderPanelSetsLinesAndCancelRemovesEverything)

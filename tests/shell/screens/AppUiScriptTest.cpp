@@ -9,6 +9,7 @@
 #include "catalogues/screens/LMGraphicCategoryCell.h"
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 #include "catalogues/screens/LMGraphicNavigationVC.h"
+#include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/UIViewExtensions.h"
 #include "cutout/screens/CutoutScreens.h"
@@ -25,6 +26,7 @@
 #include "platform/host/HeadlessOtherWork.h"
 #include "platform/net/DataTask.h"
 #include "platform/photos/PhotoPicker.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/TableView.h"
@@ -228,6 +230,35 @@ LMGraphicCategoryCell* AppUiScriptTest::stickerCategoryRow(LMGraphicCategoryList
 void AppUiScriptTest::installReachability(bool online)
 {
     installedEnvironment = services::WebServiceEnvironment::install(environmentWith(online));
+}
+
+void AppUiScriptTest::backToStartPage()
+{
+    auto* root = window->rootViewController();
+    root->dismiss(false);
+    auto* navigation = dynamic_cast<ui::NavigationController*>(root);
+    for (size_t i = 0; !navigation && i < root->children().size(); ++i)
+        navigation = dynamic_cast<ui::NavigationController*>(root->children()[i].get());
+    ASSERT_TRUE(navigation) << "the start page's navigation";
+    navigation->popToRootViewController(false);
+    run("wait 1.5", "start page");
+    // The start page tells once that designs are saved on their own.
+    if (host->findView("Got it"))
+        run("tap \"Got it\"\nwait 0.5", "start page");
+}
+
+LMTemplateCategoryCell* AppUiScriptTest::templateRow(const std::string& category) const
+{
+    std::function<LMTemplateCategoryCell*(ui::View&)> find = [&](ui::View& view) -> LMTemplateCategoryCell* {
+        if (auto* row = dynamic_cast<LMTemplateCategoryCell*>(&view); row && row->lblCategory().text() == category)
+            return row;
+        for (const auto& child : view.subviews()) {
+            if (auto* row = find(*child))
+                return row;
+        }
+        return nullptr;
+    };
+    return find(*window);
 }
 
 std::string AppUiScriptTest::colourSwatch() const

@@ -35,6 +35,7 @@
 class LMEditorView;
 class LMGraphicCategoryCell;
 class LMGraphicCategoryListVC;
+class LMTemplateCategoryCell;
 
 namespace shell_ui_script_test {
 
@@ -142,6 +143,10 @@ protected:
     static LMGraphicCategoryCell* stickerCategoryRow(LMGraphicCategoryListVC&, const std::string& name = {});
     // The web clients' environment with a reachability alone, online or not: no service is configured.
     void installReachability(bool online);
+    // Back on the start page at once from whatever is open over it, nothing saved.
+    void backToStartPage();
+    // The home's row of the templates of that category.
+    LMTemplateCategoryCell* templateRow(const std::string& category) const;
 
     base::HookRegistrations projectStores;
     base::HookRegistrations editorHooks;

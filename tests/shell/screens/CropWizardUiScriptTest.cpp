@@ -7,10 +7,12 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "media/screens/LMPhotoPickerVC.h"
+#include "media/screens/LMSelectPhotoVC.h"
 #include "photoedit/crop/LMCropViewController.h"
 #include "platform/gfx/Image.h"
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 
 namespace {
@@ -118,6 +120,62 @@ screenshot 66-chooser-cropped-on-canvas
     auto image = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
     ASSERT_TRUE(image && image->image());
     EXPECT_LT(image->image()->size().width, image->image()->size().height) << "the quarter turn is kept";
+}
+
+// Done on a crop screen reached through the chooser, from the start page and from the editor: the crop screen fades
+// out over its own 0.45 s, over the wizard that shows the cropped picture, before the editor slides in or the
+// chooser goes; nothing under it moves while it fades.
+TEST_P(CropThroughTheChooserUiScriptTest, CropScreenFadesOutWholeBeforeTheScreensUnderItMove)
+{
+    struct Road {
+        const char* name;
+        std::string toChooser;
+    };
+    const Road roads[] = {
+        { "start-page", testing_support::roads::editPhotoTool() },
+        { "editor-images", testing_support::roads::blankCanvasImagesTool() },
+    };
+    auto photo = addPhoto("landscape.png", 400, 200);
+    auto drawnOpacity = [](ui::ViewController& screen) { return screen.view().layer().presentation().opacity; };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        run(road.toChooser + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
+        run(testing_support::roads::addPicked(pickerCell(photo)) + "expect #wizardImage\n", "wizard");
+        auto* wizardImage = dynamic_cast<ui::ImageView*>(host->findView("#wizardImage"));
+        ASSERT_TRUE(wizardImage);
+        Ref<ui::View> wizardImageHeld = wizardImage->shared_from_this();
+        run("tap #wizardCrop\ntap #wizardNext\nwait 1.0\nexpect #cropDone\ntap #cropRotateRight\nwait 1.0\n", "crop");
+        auto* crop = shownScreen<LMCropViewController>();
+        ASSERT_TRUE(crop);
+        Ref<ui::ViewController> held = crop->shared_from_this();
+        auto* chooser = shownScreen<LMSelectPhotoVC>();
+        auto screenUnder = [&] { return wizardImageHeld->isDescendantOf(*window) ? "wizard" : "other"; };
+
+        run("tap #cropDone\nwait 0.15\nscreenshot 69-" + std::string(road.name) + "-crop-fading-out", "fade out");
+        ASSERT_EQ(shownScreen<LMCropViewController>(), crop) << "the crop screen is gone at once";
+        EXPECT_GT(drawnOpacity(*crop), 0.1);
+        EXPECT_LT(drawnOpacity(*crop), 0.9);
+        EXPECT_STREQ(screenUnder(), "wizard") << "the screens under the fade moved";
+        ASSERT_TRUE(wizardImage->image());
+        EXPECT_LT(wizardImage->image()->size().width, wizardImage->image()->size().height)
+            << "the wizard under the fade shows the picture as it was before the turn";
+        EXPECT_EQ(shownScreen<LMSelectPhotoVC>(), chooser);
+        run("wait 0.25", "fading out late");
+        ASSERT_EQ(shownScreen<LMCropViewController>(), crop) << "faded out sooner than 0.45 s";
+        EXPECT_GT(drawnOpacity(*crop), 0.01);
+        EXPECT_STREQ(screenUnder(), "wizard");
+
+        auto canvas = canvasAfter("wait 1.0\nexpect #toolPickerView\nexpect-not #viewPhotos\n", "landed");
+        EXPECT_FALSE(shownScreen<LMCropViewController>());
+        EXPECT_FALSE(shownScreen<LMSelectPhotoVC>()) << "the chooser is still presented";
+        ASSERT_TRUE(canvas);
+        auto picture = canvas->objects().arrayObjects().empty()
+            ? canvas->inputs().image
+            : std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back())->image();
+        ASSERT_TRUE(picture);
+        EXPECT_LT(picture->size().width, picture->size().height) << "the quarter turn is kept";
+        ASSERT_NO_FATAL_FAILURE(backToStartPage());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CropThroughTheChooserUiScriptTest, ::testing::Values("iphone"));

@@ -4,11 +4,15 @@
 // bundle sticker category and a sticker on the canvas, shared.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include "catalogues/screens/LMGraphicCategoryCell.h"
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 #include "catalogues/screens/LMGraphicNavigationVC.h"
+#include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
@@ -177,6 +181,64 @@ wait 0.5
     run("tap #btnBack\nwait 0.5\ntap #tool_Stickers\nwait 1.0\nexpect #tblCategories\ntap #btnBack\nwait "
         "1.0\nexpect-not #tblCategories",
         "again");
+}
+
+// A design of a size that is no whole number of points on the screen (Portrait and Story on a phone, a Portrait
+// template) saves a PNG of the same size as before, opaque to its last row and column, as a square one does: the
+// ground of each is opaque.
+TEST_P(DesignUiScriptTest, SavedPngIsOpaqueToItsEdges)
+{
+    auto blank = [](const char* design) {
+        return [design] {
+            return std::string("wait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_") + design
+                + "\nwait 1.0\ntap #btnOK\nwait 0.5\n";
+        };
+    };
+    // The home's Birthday template "Happy 30th!", a Portrait design with a photo.
+    auto happyThirtieth = [this] {
+        run("wait 1.5", "home");
+        auto* row = templateRow("Birthday");
+        EXPECT_TRUE(row && row->itemCollectionView->cellForItem({ 0, 1 })) << "the home's Birthday templates";
+        return row
+            ? "tap " + at(itemCentre(*row->itemCollectionView, 1)) + "\nwait 2.0\nsettle\nwait 1.0\nexpect #btnShare\n"
+            : std::string("expect \"Birthday\"\n");
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> open;
+        gfx::IntSize saved;
+    };
+    const Case cases[] = {
+        { "square", blank("Square"), { 1170, 1170 } },
+        { "portrait", blank("Portrait"), { 1170, 1463 } },
+        { "story", blank("Story"), { 1138, 2022 } },
+        { "happy-30th", happyThirtieth, { 1170, 1463 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = canvasAfter(c.open(), "open");
+        ASSERT_TRUE(canvas);
+        auto saved = shareAndSavePicture("share", std::string("70-saved-") + c.name);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->pixelSize(), c.saved);
+        auto size = saved->pixelSize();
+        std::vector<uint8_t> rgba(size_t(size.width) * size_t(size.height) * 4);
+        saved->copyRGBA(rgba.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+        size_t seeThrough = 0;
+        std::optional<gfx::IntPoint> first;
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                if (rgba[(size_t(y) * size_t(size.width) + size_t(x)) * 4 + 3] == 255)
+                    continue;
+                ++seeThrough;
+                if (!first)
+                    first = gfx::IntPoint { x, y };
+            }
+        }
+        EXPECT_EQ(seeThrough, 0u) << "the first at " << (first ? first->x : -1) << ", " << (first ? first->y : -1);
+        std::filesystem::remove(onlySaved(".png"));
+        ASSERT_NO_FATAL_FAILURE(backToStartPage());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, DesignUiScriptTest, ::testing::Values("iphone"));

@@ -110,21 +110,6 @@ protected:
         return true;
     }
 
-    // The home's row of the templates of that category.
-    LMTemplateCategoryCell* templateRow(const std::string& category) const
-    {
-        std::function<LMTemplateCategoryCell*(ui::View&)> find = [&](ui::View& view) -> LMTemplateCategoryCell* {
-            if (auto* row = dynamic_cast<LMTemplateCategoryCell*>(&view); row && row->lblCategory().text() == category)
-                return row;
-            for (const auto& child : view.subviews()) {
-                if (auto* row = find(*child))
-                    return row;
-            }
-            return nullptr;
-        };
-        return find(*window);
-    }
-
     // The first photo slot of the open canvas.
     static LMHotspotView* firstSlot()
     {

@@ -88,19 +88,43 @@ wait 0.5
             "tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot " + screenshot, "reopen");
     }
 
-    // The home's row of the Memes templates, where the home shows it.
-    LMTemplateCategoryCell* memesRow() const
+    // The home's first meme template opened from its Memes row (scrolled up to it): the canvas, or a failure.
+    Ref<LMEditorView> openFirstMemeTemplate()
     {
-        std::function<LMTemplateCategoryCell*(ui::View&)> find = [&](ui::View& view) -> LMTemplateCategoryCell* {
-            if (auto* row = dynamic_cast<LMTemplateCategoryCell*>(&view); row && row->lblCategory().text() == "Memes")
-                return row;
-            for (const auto& child : view.subviews()) {
-                if (auto* row = find(*child))
-                    return row;
-            }
+        run("wait 1.5", "home");
+        LMTemplateCategoryCell* row = nullptr;
+        for (int scroll = 0; scroll < 10; ++scroll) {
+            row = templateRow("Memes");
+            if (row && host->isVisible(*row->itemCollectionView) && row->itemCollectionView->cellForItem({ 0, 0 })
+                && host->centerOf(*row->itemCollectionView).y < 700)
+                break;
+            row = nullptr;
+            run("drag 200 700 by 0 -300 0.5\nwait 0.5", "scroll");
+        }
+        EXPECT_TRUE(row) << "the home's Memes row";
+        if (!row)
             return nullptr;
-        };
-        return find(*window);
+        return canvasAfter(
+            "tap " + at(itemCentre(*row->itemCollectionView, 0)) + "\nwait 2.0\nsettle\nwait 1.0\nexpect #btnShare\n",
+            "template");
+    }
+    // The canvas's text lines, top first.
+    static std::vector<LMTextObjectView*> textLines(LMEditorView& canvas)
+    {
+        std::vector<LMTextObjectView*> lines;
+        for (const auto& view : canvas.objects().arrayObjects()) {
+            if (auto* line = dynamic_cast<LMTextObjectView*>(view.get()))
+                lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->center().y < b->center().y; });
+        return lines;
+    }
+    // "MEME Text" of the text menu with those two lines written.
+    static std::string memeTextWritten(const std::string& top, const std::string& bottom)
+    {
+        return "tap #tool_Text\nwait 1.0\ntap #templateCell0\nwait 1.0\nexpect #topTextView\ntap #btnClearTop\ntap "
+               "#topTextView\ntype \""
+            + top + "\"\ntap #btnClearBottom\ntap #bottomTextView\ntype \"" + bottom + "\"\ntap #btnOk\nwait 0.6\n";
     }
 };
 
@@ -265,49 +289,14 @@ TEST_P(MemeUiScriptTest, MemeTemplateOpensWithThePickedPictureInItsSlot)
 // captions were drawn over the lines ("WHTOPHLINELD"), took every tap on them and could not be undone.
 TEST_P(MemeUiScriptTest, MemeTextOnATemplateRewritesItsOwnLinesUndoably)
 {
-    run("wait 1.5", "home");
-    LMTemplateCategoryCell* row = nullptr;
-    for (int scroll = 0; scroll < 10; ++scroll) {
-        row = memesRow();
-        if (row && host->isVisible(*row->itemCollectionView) && row->itemCollectionView->cellForItem({ 0, 0 })
-            && host->centerOf(*row->itemCollectionView).y < 700)
-            break;
-        row = nullptr;
-        run("drag 200 700 by 0 -300 0.5\nwait 0.5", "scroll");
-    }
-    ASSERT_TRUE(row) << "the home's Memes row";
-    auto canvas = canvasAfter(
-        "tap " + at(itemCentre(*row->itemCollectionView, 0)) + "\nwait 2.0\nsettle\nwait 1.0\nexpect #btnShare\n",
-        "template");
+    auto canvas = openFirstMemeTemplate();
     ASSERT_TRUE(canvas);
-    std::vector<LMTextObjectView*> lines;
-    for (const auto& view : canvas->objects().arrayObjects()) {
-        if (auto* line = dynamic_cast<LMTextObjectView*>(view.get()))
-            lines.push_back(line);
-    }
+    auto lines = textLines(*canvas);
     ASSERT_EQ(lines.size(), 2u);
-    if (lines[0]->center().y > lines[1]->center().y)
-        std::swap(lines[0], lines[1]);
     ASSERT_EQ(lines[0]->text(), "WHEN THE WEEKEND");
     ASSERT_EQ(lines[1]->text(), "FINALLY ARRIVES");
 
-    run(R"(
-tap #tool_Text
-wait 1.0
-tap #templateCell0
-wait 1.0
-expect #topTextView
-tap #btnClearTop
-tap #topTextView
-type "TOP LINE"
-tap #btnClearBottom
-tap #bottomTextView
-type "BOTTOM LINE"
-tap #btnOk
-wait 0.6
-expect-not #btnApply
-screenshot 14-template-lines-written
-)",
+    run(memeTextWritten("TOP LINE", "BOTTOM LINE") + "expect-not #btnApply\nscreenshot 14-template-lines-written\n",
         "meme-text");
     EXPECT_EQ(lines[0]->text(), "TOP LINE");
     EXPECT_EQ(lines[1]->text(), "BOTTOM LINE");
@@ -321,10 +310,8 @@ screenshot 14-template-lines-written
     EXPECT_EQ(lines[0]->text(), "TOP LINE");
     EXPECT_EQ(lines[1]->text(), "BOTTOM LINE");
 
-    // Right of the middle: the template's hint about its photo slot lies over the line's left half.
-    auto onTheLine = host->centerOf(*lines[0]);
-    onTheLine.x += lines[0]->bounds().width() / 4;
-    run("tap " + at(onTheLine) + "\nwait 0.6\nexpect-not #topTextView\nscreenshot 16-line-selected", "select");
+    run("tap " + at(host->centerOf(*lines[0])) + "\nwait 0.6\nexpect-not #topTextView\nscreenshot 16-line-selected",
+        "select");
     EXPECT_EQ(canvas->objects().activeObjectView().get(), lines[0]) << "a tap on a line selects it";
 }
 
@@ -490,5 +477,38 @@ screenshot 12-collage-meme-text
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, MemeUiScriptTest, ::testing::Values("iphone"));
+
+using MemeTemplateHintUiScriptTest = MemeUiScriptTest;
+
+// The one-time hint about a meme template's photo slot covers none of the template's lines, as the template opens and
+// after "MEME Text" rewrote them.
+TEST_P(MemeTemplateHintUiScriptTest, HintAboutThePhotoCoversNoLine)
+{
+    run(testing_support::roads::memeTool() + "tap #memeCell0\nwait 1.0\nsettle\nexpect #styleCell7", "styles");
+    ASSERT_TRUE(loop.runUntil([&] { return host->findView("#styleCell8"); }, 60)) << "a meme template follows";
+    auto canvas = canvasAfter("tap #styleCell8\nwait 1.5\nsettle\nwait 1.0\n", "template");
+    ASSERT_TRUE(canvas);
+    auto linesUnderTheHint = [&] {
+        auto* hint = host->findView("#viewInstructionPopup");
+        EXPECT_TRUE(hint) << "the hint shows";
+        std::vector<std::string> covered;
+        if (!hint)
+            return covered;
+        auto place = hint->convertRectToView(hint->bounds(), nullptr);
+        for (auto* line : textLines(*canvas)) {
+            auto* content = line->contentView().get();
+            if (content && place.intersects(content->convertRectToView(content->bounds(), nullptr)))
+                covered.push_back(line->text());
+        }
+        return covered;
+    };
+    run("screenshot 17-template-hint", "hint");
+    EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
+    run(memeTextWritten("TOP LINE", "BOTTOM LINE") + "screenshot 18-hint-after-meme-text\n", "meme-text");
+    ASSERT_EQ(textLines(*canvas).size(), 2u);
+    EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, MemeTemplateHintUiScriptTest, ::testing::Values("iphone"));
 
 } // namespace

@@ -2,6 +2,7 @@
 // stores it, and the process may go once that is written.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "shell/AppDelegate.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/EndedProcess.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/UiScriptRoads.h"
 
 namespace {
@@ -324,6 +326,44 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
     EXPECT_TRUE(again->hasValue());
     EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }));
     EXPECT_TRUE(LMKeptCanvases::list().empty());
+}
+
+// Saved elsewhere from the not-saved alert, then Quit: the next start has no kept canvas to offer, since the person
+// has it where they put it.
+TEST_P(WindowCloseUiScriptTest, ACanvasSavedElsewhereIsNotOfferedAgainAtTheNextStart)
+{
+    run(blankSquareCanvas() + kHeading, "text");
+    auto projects = *LMProjectManager::shared().baseURL();
+    std::filesystem::rename(projects, projects.parent_path() / "projects-away");
+    ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+    ASSERT_FALSE(runner->run("close", "close").hasValue());
+    host->advance(1.0);
+    ASSERT_EQ(LMKeptCanvases::list().size(), 1u);
+    auto elsewhere = base::Paths::tmp() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    ASSERT_NO_FATAL_FAILURE(saveElsewhere(elsewhere));
+    ASSERT_TRUE(host->finishBackgroundWork().hasValue());
+    host->setFramesWaitForWorkersForTesting(true);
+    host->advance(1.0);
+    auto* told = shownScreen<ui::AlertController>();
+    ASSERT_TRUE(told);
+    ASSERT_EQ(told->alertTitle(), std::optional<std::string>("Saved")) << told->message().value_or("");
+    bool quit = false;
+    ui::Application::shared().setQuitHandler([&] { quit = true; });
+    perform(*told, "Quit");
+    host->advance(1.0);
+    ui::Application::shared().setQuitHandler(nullptr);
+    ASSERT_TRUE(quit);
+    std::filesystem::remove(projects);
+    std::filesystem::rename(projects.parent_path() / "projects-away", projects);
+
+    auto script = home.path() / "next-start.vui";
+    std::ofstream(script) << "wait 1.5\nexpect-not \"A canvas was kept\"\n";
+    auto next = testing_support::runProgram(testing_support::programBesideTests("vantor"),
+        { "--script", script.string(), "--screenshots", (home.path() / "next-start").string() }, home.path());
+    EXPECT_EQ(next.exitCode, 0) << next.standardError;
+    EXPECT_TRUE(LMKeptCanvases::list().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1) << "the copy saved elsewhere stays";
 }
 
 // The window closed while "Save Elsewhere…" copies the canvas: the copy stops and removes what it wrote before the
