@@ -1,8 +1,10 @@
 // Text object costs on user events: the font refit of a pinch step, shadow changes, and the bubble picture
-// rebuilt on a slider step, each beside the plain work it is measured against.
+// rebuilt on a slider step, each beside the plain work it is measured against; and long text laid out at a
+// tenth and at all of its length, whose times should differ tenfold.
 #include <benchmark/benchmark.h>
 
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -197,6 +199,56 @@ void BM_FirstSvgTextOfFourThreads(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstSvgTextOfFourThreads)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// One word of range(0) letters, wrapped at 300 points: broken between its letters on every line.
+std::string oneLongWord(size_t letters)
+{
+    std::string word;
+    for (size_t i = 0; i < letters; ++i)
+        word += static_cast<char>('a' + i % 26);
+    return word;
+}
+
+void BM_LayOutOneLongWord(benchmark::State& state)
+{
+    text::TextAttributes attributes;
+    attributes.font = text::Font::systemFont(30);
+    text::AttributedString string(oneLongWord(static_cast<size_t>(state.range(0))), attributes);
+    text::TextContainer container;
+    container.size = { 300, text::TextContainer::kUnlimitedExtent };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::TextLayout(string, container).usedRect());
+}
+BENCHMARK(BM_LayOutOneLongWord)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A text object given the long word, its fonts fitted and drawn, as opening a design with it does.
+void BM_TextObjectOfOneLongWord(benchmark::State& state)
+{
+    auto word = oneLongWord(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto object = textObject();
+        object->setText(word);
+        object->refitFonts();
+        renderObject(*object, 2);
+    }
+}
+BENCHMARK(BM_TextObjectOfOneLongWord)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One letter carrying range(0) combining acute accents.
+void BM_LayOutLetterWithManyMarks(benchmark::State& state)
+{
+    std::string text = "a";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "\xCC\x81";
+    text::TextAttributes attributes;
+    attributes.font = text::Font::systemFont(30);
+    text::AttributedString string(text, attributes);
+    text::TextContainer container;
+    container.size = { 300, text::TextContainer::kUnlimitedExtent };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::TextLayout(string, container).usedRect());
+}
+BENCHMARK(BM_LayOutLetterWithManyMarks)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 struct Setup {
     Setup()

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -100,7 +101,9 @@ namespace {
         return options;
     }
 
-    int runHeadless(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
+    // `script`: the text of the script the arguments name.
+    int runHeadless(const LaunchArguments& arguments, const std::optional<std::string>& script,
+        Ref<ui::ApplicationDelegate> delegate)
     {
         const std::string& program = arguments.program;
         base::ManualClock clock;
@@ -116,10 +119,10 @@ namespace {
             HeadlessHost host(loop, clock, *window);
             host.settle();
             std::filesystem::path folder = arguments.screenshots.value_or(kDefaultScreenshotFolder);
-            if (arguments.script) {
+            if (arguments.script && script) {
                 UiScriptRunner runner(host, folder);
                 runner.setLog([&program](std::string_view line) { std::cout << program << ": " << line << std::endl; });
-                auto result = runner.runFile(*arguments.script);
+                auto result = runner.run(*script, arguments.script->filename().string());
                 if (!result.hasValue()) {
                     std::cerr << program << ": " << result.error().toString() << std::endl;
                     status = 1;
@@ -313,10 +316,20 @@ int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate
         std::cerr << noDisplayMessage(arguments.program);
         return 1;
     }
+    // The script is read before anything starts, so one that cannot be run is refused at once.
+    std::optional<std::string> script;
+    if (arguments.script) {
+        auto read = UiScriptRunner::readScript(*arguments.script);
+        if (!read.hasValue()) {
+            std::cerr << arguments.program << ": " << read.error().toString() << std::endl;
+            return 1;
+        }
+        script = std::move(read.value());
+    }
     ui::Screen::main().configure(arguments.device);
     text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
     if (arguments.headless)
-        return runHeadless(arguments, std::move(delegate));
+        return runHeadless(arguments, script, std::move(delegate));
     return runWindowed(arguments, std::move(delegate));
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <sys/stat.h>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Strings.h"
@@ -16,6 +17,14 @@
 namespace host {
 
 namespace {
+
+    bool isNullDevice(const std::filesystem::path& path)
+    {
+        struct stat device { };
+        struct stat null { };
+        return ::stat(path.c_str(), &device) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(device.st_mode)
+            && device.st_rdev == null.st_rdev;
+    }
 
     base::Error failure(std::string message)
     {
@@ -388,9 +397,43 @@ base::Expected<void> UiScriptRunner::run(std::string_view script, std::string_vi
     return {};
 }
 
+base::Expected<std::string> UiScriptRunner::readScript(const std::filesystem::path& path)
+{
+    auto refused = [&](base::ErrorCode code, const std::string& why) {
+        return base::makeError(code, "cannot read the script " + path.string() + ": " + why);
+    };
+    std::error_code error;
+    // Looked at without opening it: opening a pipe waits for a writer.
+    auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return refused(base::ErrorCode::NotFound, "there is no such file");
+    if (error)
+        return refused(base::ErrorCode::Io, error.message());
+    if (status.type() == std::filesystem::file_type::character && isNullDevice(path))
+        return std::string();
+    if (status.type() != std::filesystem::file_type::regular)
+        return refused(base::ErrorCode::InvalidArgument,
+            std::string(status.type() == std::filesystem::file_type::directory ? "it is a folder" : "it is not a file")
+                + "; a script is read from a regular file");
+    constexpr size_t kMegabyte = size_t(1) << 20;
+    std::string tooLarge = "it is larger than " + std::to_string(kMaximumScriptBytes / kMegabyte) + " MB ("
+        + std::to_string(kMaximumScriptBytes) + " bytes), the most a script may hold";
+    // The file is read under its own name with the checks done again, should it have been replaced meanwhile.
+    auto target = std::filesystem::canonical(path, error);
+    if (error)
+        return refused(base::ErrorCode::Io, error.message());
+    auto read = base::readRegularFile(target, kMaximumScriptBytes);
+    if (!read.hasValue()) {
+        if (read.error().code == base::ErrorCode::TooLarge)
+            return refused(base::ErrorCode::TooLarge, tooLarge);
+        return refused(read.error().code, read.error().message);
+    }
+    return read;
+}
+
 base::Expected<void> UiScriptRunner::runFile(const std::filesystem::path& path)
 {
-    ASSIGN_OR_RETURN(std::string script, base::readFile(path));
+    ASSIGN_OR_RETURN(std::string script, readScript(path));
     return run(script, path.filename().string());
 }
 

@@ -41,6 +41,12 @@ public:
     // The host must outlive the runner.
     UiScriptRunner(HeadlessHost&, std::filesystem::path screenshotFolder);
 
+    // The most a script file may hold: a script is typed commands, and anything larger is not one.
+    static constexpr size_t kMaximumScriptBytes = size_t(4) << 20;
+    // Reads a script from a regular file (a link to one is followed) of at most kMaximumScriptBytes, or from the
+    // null device as an empty script. A device, pipe or folder is refused without being read or waited on.
+    static base::Expected<std::string> readScript(const std::filesystem::path&);
+
     base::Expected<void> run(std::string_view script, std::string_view name = "script");
     base::Expected<void> runFile(const std::filesystem::path&);
 

@@ -1,6 +1,7 @@
 #include "platform/text/AttributedString.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/text/detail/Utf16.h"
 
@@ -16,12 +17,13 @@ AttributedString::AttributedString(std::string_view utf8, const TextAttributes& 
 
 TextAttributes AttributedString::attributesAt(size_t index, TextRange* effectiveRange) const
 {
-    for (auto& run : m_runs) {
-        if (run.range.contains(index)) {
-            if (effectiveRange)
-                *effectiveRange = run.range;
-            return run.attributes;
-        }
+    // Runs are in order and touch: the last one starting at or before the index holds it, if any does.
+    auto after = std::upper_bound(
+        m_runs.begin(), m_runs.end(), index, [](size_t value, const Run& run) { return value < run.range.location; });
+    if (after != m_runs.begin() && std::prev(after)->range.contains(index)) {
+        if (effectiveRange)
+            *effectiveRange = std::prev(after)->range;
+        return std::prev(after)->attributes;
     }
     if (effectiveRange)
         *effectiveRange = { m_length, 0 };

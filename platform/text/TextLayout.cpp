@@ -8,6 +8,7 @@
 #include <pango/pangofc-font.h>
 
 #include "platform/text/FontRegistry.h"
+#include "platform/text/detail/LongText.h"
 #include "platform/text/detail/TextLayoutImpl.h"
 
 namespace text {
@@ -61,6 +62,29 @@ namespace {
     bool isUnlimited(double extent)
     {
         return !(extent < TextContainer::kUnlimitedExtent / 2);
+    }
+
+    // Pango scans the rest of a paragraph for every line it breaks inside a word, so a paragraph longer than this
+    // is broken a window of text at a time; a word of thousands of letters would otherwise cost the square of its
+    // length.
+    constexpr size_t kBreakingWindowBytes = 2048;
+    // A line is kept from a window only when this much of the window follows it: near a window's end, breaks and
+    // widths are found without the text after it.
+    constexpr size_t kWindowMarginBytes = 256;
+
+    bool wraps(const ParagraphStyle& style)
+    {
+        return style.lineBreakMode == LineBreakMode::WordWrapping || style.lineBreakMode == LineBreakMode::CharWrapping;
+    }
+
+    // The start of the character at or before `offset`.
+    size_t characterStartAtOrBefore(std::string_view text, size_t offset)
+    {
+        if (offset >= text.size())
+            return text.size();
+        while (offset > 0 && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+            --offset;
+        return offset;
     }
 
     struct Paragraph {
@@ -197,8 +221,9 @@ namespace {
         };
 
         detail::GObjectPtr<PangoLayout> makeLayout(
-            std::string_view layoutText, size_t byteBase, const ParagraphStyle&, PangoEllipsizeMode) const;
+            std::string_view layoutText, size_t byteBase, const ParagraphStyle&, PangoEllipsizeMode);
         std::vector<Candidate> breakParagraphs();
+        void breakParagraph(const Paragraph&, std::vector<Candidate>&);
         void placeVertically(Candidate&, double top) const;
         // Keeps the lines that fit; returns whether text was left over.
         bool stackLines(std::vector<Candidate>&) const;
@@ -208,11 +233,16 @@ namespace {
 
     // One Pango layout per byte range, attributes taken from the runs over it.
     detail::GObjectPtr<PangoLayout> LayoutBuilder::makeLayout(
-        std::string_view layoutText, size_t byteBase, const ParagraphStyle& style, PangoEllipsizeMode ellipsize) const
+        std::string_view layoutText, size_t byteBase, const ParagraphStyle& style, PangoEllipsizeMode ellipsize)
     {
         const auto& map = impl.map;
         detail::GObjectPtr<PangoLayout> layout(pango_layout_new(impl.context.get()));
-        pango_layout_set_text(layout.get(), layoutText.data(), static_cast<int>(layoutText.size()));
+        auto bounded = detail::withMarkRunsBounded(layoutText);
+        std::string_view shaped = bounded.text ? std::string_view(*bounded.text) : layoutText;
+        pango_layout_set_text(layout.get(), shaped.data(), static_cast<int>(shaped.size()));
+        ++impl.work.pieces;
+        impl.work.bytes += layoutText.size();
+        impl.work.longestMarkRun = std::max(impl.work.longestMarkRun, bounded.longestShapedRun);
         detail::AttrListPtr attributes(pango_attr_list_new());
         addAttribute(attributes.get(), pango_attr_insert_hyphens_new(FALSE), 0, layoutText.size());
         size_t byteEnd = byteBase + layoutText.size();
@@ -240,17 +270,15 @@ namespace {
         pango_layout_set_attributes(layout.get(), attributes.get());
         auto defaultFont = impl.string.attributesAt(map.utf16Offset(byteBase)).resolvedFont();
         pango_layout_set_font_description(layout.get(), detail::fontDescription(defaultFont).get());
-        bool wraps
-            = style.lineBreakMode == LineBreakMode::WordWrapping || style.lineBreakMode == LineBreakMode::CharWrapping;
         bool justified = widthLimited && style.alignment == TextAlignment::Justified;
-        if (widthLimited && (wraps || ellipsize != PANGO_ELLIPSIZE_NONE)) {
+        if (widthLimited && (wraps(style) || ellipsize != PANGO_ELLIPSIZE_NONE)) {
             // Pango breaks lines by its own advances, each rounded to a Pango unit, while widths here are
             // exact: allow for that rounding, or text measured to fit its width exactly would wrap. Justified
             // lines are stretched to the width Pango is given, so they get the width itself.
             int slack = justified ? 0 : static_cast<int>(layoutText.size() / 2) + 1;
             pango_layout_set_width(layout.get(), toPango(impl.container.size.width) + slack);
         }
-        if (wraps && ellipsize == PANGO_ELLIPSIZE_NONE) {
+        if (wraps(style) && ellipsize == PANGO_ELLIPSIZE_NONE) {
             pango_layout_set_wrap(layout.get(),
                 style.lineBreakMode == LineBreakMode::CharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
             pango_layout_set_justify(layout.get(), justified);
@@ -262,27 +290,62 @@ namespace {
 
     std::vector<LayoutBuilder::Candidate> LayoutBuilder::breakParagraphs()
     {
-        const auto& map = impl.map;
         std::vector<Candidate> candidates;
-        for (auto& paragraph : splitParagraphs(text)) {
-            size_t first16 = map.utf16Offset(paragraph.start);
-            size_t styleIndex = first16 < impl.string.length() ? first16 : impl.string.length() - 1;
-            auto styleAttributes = impl.string.attributesAt(styleIndex);
-            auto style = styleAttributes.resolvedParagraphStyle();
-            auto content = std::string_view(text).substr(paragraph.start, paragraph.contentEnd - paragraph.start);
-            auto layout = makeLayout(content, paragraph.start, style,
-                widthLimited ? ellipsizeMode(style.lineBreakMode) : PANGO_ELLIPSIZE_NONE);
+        for (auto& paragraph : splitParagraphs(text))
+            breakParagraph(paragraph, candidates);
+        return candidates;
+    }
+
+    // A long paragraph that lays out left to right is broken a window at a time: the lines of a window are the
+    // paragraph's own up to the last one or two, which depend on text past the window, and the next window starts
+    // where the kept lines end.
+    void LayoutBuilder::breakParagraph(const Paragraph& paragraph, std::vector<Candidate>& candidates)
+    {
+        const auto& map = impl.map;
+        size_t first16 = map.utf16Offset(paragraph.start);
+        size_t styleIndex = first16 < impl.string.length() ? first16 : impl.string.length() - 1;
+        auto styleAttributes = impl.string.attributesAt(styleIndex);
+        auto style = styleAttributes.resolvedParagraphStyle();
+        auto content = std::string_view(text).substr(paragraph.start, paragraph.contentEnd - paragraph.start);
+        auto ellipsize = widthLimited ? ellipsizeMode(style.lineBreakMode) : PANGO_ELLIPSIZE_NONE;
+        bool windowed = widthLimited && wraps(style) && ellipsize == PANGO_ELLIPSIZE_NONE
+            && content.size() > kBreakingWindowBytes && detail::isLeftToRightOnly(content);
+        size_t offset = 0;
+        size_t window = kBreakingWindowBytes;
+        while (true) {
+            size_t end = windowed ? characterStartAtOrBefore(content, offset + window) : content.size();
+            bool last = end == content.size();
+            size_t windowLength = end - offset;
+            auto layout = makeLayout(content.substr(offset, windowLength), paragraph.start + offset, style, ellipsize);
+            int count = pango_layout_get_line_count(layout.get());
+            auto lineEndIn = [&](int i) {
+                PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);
+                return static_cast<size_t>(line->start_index + line->length);
+            };
+            for (int i = 0; i < count; ++i)
+                impl.work.scannedBytes += windowLength - (i == 0 ? 0 : lineEndIn(i - 1));
+            int kept = count;
+            if (!last) {
+                kept = 0;
+                while (kept + 1 < count && lineEndIn(kept) + kWindowMarginBytes <= windowLength)
+                    ++kept;
+                if (kept == 0) {
+                    // Not one line is known from this window: a wider one is laid out in its place.
+                    window *= 2;
+                    continue;
+                }
+            }
             bool ellipsized = pango_layout_is_ellipsized(layout.get());
             if (ellipsized)
                 restoreEllipsisWidths(layout.get());
-            int count = pango_layout_get_line_count(layout.get());
             auto offsets = lineOffsetsInLayout(layout.get());
-            for (int i = 0; i < count; ++i) {
+            size_t byteBase = paragraph.start + offset;
+            for (int i = 0; i < kept; ++i) {
                 PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);
-                size_t lineStart = paragraph.start + static_cast<size_t>(line->start_index);
-                size_t lineEnd = i + 1 == count ? paragraph.end : lineStart + static_cast<size_t>(line->length);
+                size_t lineStart = byteBase + static_cast<size_t>(line->start_index);
+                size_t lineEnd = last && i + 1 == count ? paragraph.end : byteBase + lineEndIn(i);
                 Candidate candidate;
-                candidate.placed = { layout.get(), line, paragraph.start, 0, offsets[static_cast<size_t>(i)] };
+                candidate.placed = { layout.get(), line, byteBase, 0, offsets[static_cast<size_t>(i)] };
                 candidate.line.range
                     = { map.utf16Offset(lineStart), map.utf16Offset(lineEnd) - map.utf16Offset(lineStart) };
                 candidate.line.truncated = ellipsized;
@@ -291,9 +354,13 @@ namespace {
                 candidate.paragraphContentEnd = paragraph.contentEnd;
                 candidates.push_back(std::move(candidate));
             }
+            size_t keptEnd = lineEndIn(kept - 1);
             impl.layouts.push_back(std::move(layout));
+            if (last)
+                return;
+            offset += keptEnd;
+            window = kBreakingWindowBytes;
         }
-        return candidates;
     }
 
     // A line's height and baseline by the platform's rules, from the fonts its runs were shaped with.
@@ -369,6 +436,7 @@ namespace {
         ParagraphStyle oneLine = last.style;
         oneLine.lineBreakMode = impl.container.lineBreakMode;
         auto layout = makeLayout(rest, startByte, oneLine, lastLineEllipsis);
+        impl.work.scannedBytes += rest.size();
         restoreEllipsisWidths(layout.get());
         last.placed = { layout.get(), pango_layout_get_line_readonly(layout.get(), 0), startByte, 0,
             lineOffsetsInLayout(layout.get()).front() };
@@ -515,6 +583,10 @@ gfx::Rect TextLayout::usedRect() const
 bool TextLayout::isTruncated() const
 {
     return m_impl->truncated;
+}
+TextLayout::BreakingWork TextLayout::breakingWork() const
+{
+    return m_impl->work;
 }
 
 TextRange TextLayout::visibleRange() const

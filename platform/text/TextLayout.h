@@ -72,6 +72,19 @@ public:
     TextRange visibleRange() const;
     bool isTruncated() const;
 
+    // What breaking the text into lines handed to Pango.
+    struct BreakingWork {
+        // Pango layouts made, and the bytes of text they were given.
+        size_t pieces { 0 };
+        size_t bytes { 0 };
+        // For each line, the rest of its piece from the line's start: what Pango scans to break a line inside a
+        // word.
+        size_t scannedBytes { 0 };
+        // The longest run of combining marks shaped; shaping a run costs the square of its length.
+        size_t longestMarkRun { 0 };
+    };
+    BreakingWork breakingWork() const;
+
     // The character whose glyph is under the point, or the nearest one (the last of the line when right
     // of it, the first or last line when above or below all lines). 0 for empty text.
     size_t characterIndexAt(gfx::Point) const;

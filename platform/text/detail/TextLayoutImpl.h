@@ -47,6 +47,7 @@ struct TextLayout::Impl {
     std::vector<LayoutLine> lines;
     gfx::Rect usedRect;
     bool truncated { false };
+    BreakingWork work;
 
     void build();
     // Index in string.runs() of the run holding the UTF-16 index (the last run past the end).
