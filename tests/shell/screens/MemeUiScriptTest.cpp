@@ -134,7 +134,9 @@ wait 0.5
             ASSERT_TRUE(editor()) << "the road reached no editing screen";
             ui::Pasteboard::general().setString(past);
             run("expect #" + std::string(road.field) + "\ntap #" + road.field + "\nkey ctrl+a\nkey ctrl+v\nexpect \""
-                    + words + "\"\nscreenshot " + road.name + "-paste-refused\ntap \"OK\"\nwait 0.5\n",
+                    + words + "\"\nwait 0.5"
+                    + testing_support::roads::inBothAppearances(std::string(road.name) + "-paste-refused")
+                    + "tap \"OK\"\nwait 0.5\n",
                 "paste");
             auto* field = dynamic_cast<ui::TextView*>(host->findView("#" + std::string(road.field)));
             ASSERT_TRUE(field);
