@@ -5,7 +5,38 @@
 #include "editor/DocumentFields.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
+#include "editor/LMEditorHost.h"
 #include "shell/AppUtils.h"
+
+namespace {
+
+bool isStickerContainer(const base::Json& child)
+{
+    return child.is_object() && base::stringOr(child, "type") == "Container"
+        && base::stringOr(child, "knownObject") == "StickerContainer";
+}
+
+// Why a template's texts cannot be added: the first of them past what one text of a design holds.
+std::optional<std::string> templateTextFailure(const base::Json& children)
+{
+    for (const auto& child : children) {
+        const auto* records = isStickerContainer(child) ? base::member(child, "children") : nullptr;
+        if (!records || !records->is_array())
+            continue;
+        for (const auto& record : *records) {
+            const auto* text = record.is_object() && base::stringOr(record, "type") == "Text"
+                ? base::member(record, "text")
+                : nullptr;
+            if (!text || !text->is_string())
+                continue;
+            if (auto failure = LMCanvasDocument::textLengthFailure(text->get_ref<const std::string&>()))
+                return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
 {
@@ -37,17 +68,22 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
         dy = 0;
     }
     std::string id = base::stringOr(*document, "id", "");
-    markCanvasEdited(*this);
     const auto* stage = base::member(*document, "stage");
-    if (!stage || !stage->is_object())
-        return true;
-    const auto* children = base::member(*stage, "children");
+    const auto* children = stage && stage->is_object() ? base::member(*stage, "children") : nullptr;
+    // A text past what a design's text holds would make a design that cannot be opened again: the template is
+    // refused whole, in the words the text entry uses, before any of it is laid out.
+    if (children && children->is_array()) {
+        if (auto failure = templateTextFailure(*children)) {
+            if (auto* shown = host())
+                shown->showObjectRefusedAlert(*failure);
+            return false;
+        }
+    }
+    markCanvasEdited(*this);
     if (!children || !children->is_array())
         return true;
     for (const auto& child : *children) {
-        if (!child.is_object())
-            continue;
-        if (base::stringOr(child, "type") == "Container" && base::stringOr(child, "knownObject") == "StickerContainer")
+        if (isStickerContainer(child))
             m_document->importObjects(id, child, false, scale, dx, dy);
     }
     return true;

@@ -6,6 +6,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/window/ColorCatalog.h"
 #include "platform/ui/window/DynamicBackground.h"
+#include "text/TextEntryBound.h"
 
 void LMEnterMemeTextVC::registerScene()
 {
@@ -106,6 +107,7 @@ void LMEnterMemeTextVC::viewDidLoad()
             = capitals ? ui::TextAutocapitalization::AllCharacters : ui::TextAutocapitalization::None;
         field.setText(value.value_or(""));
         field.setPlaceholder(placeholder);
+        text_entry_bound::holdToObjectText(field, *this);
     };
     setUp(*topTextView, strTop, topPlaceholder);
     setUp(*bottomTextView, strBottom, bottomPlaceholder);
@@ -127,6 +129,11 @@ void LMEnterMemeTextVC::viewWillDisappear(bool animated)
 
 void LMEnterMemeTextVC::onOk()
 {
+    // Each line becomes a text of the design; one past what a text holds would make a design that cannot be opened
+    // again. The dialog stays with both.
+    if (text_entry_bound::refuses(*this, topTextView->text())
+        || text_entry_bound::refuses(*this, bottomTextView->text()))
+        return;
     if (m_delegate)
         m_delegate->onSubmit(*this, topTextView->text(), bottomTextView->text());
     dismiss(true);

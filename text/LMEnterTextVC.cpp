@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "editor/LMCanvasDocument.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/ColorCatalog.h"
 #include "platform/ui/window/DynamicBackground.h"
+#include "text/TextEntryBound.h"
 
 namespace {
 
@@ -142,6 +141,7 @@ void LMEnterTextVC::viewDidLoad()
     textView->setTextColor(namedColor("app_white", gfx::Color::white()));
     textView->setTextAlignment(text::TextAlignment::Center);
     textView->setText(strOrgText.value_or(""));
+    text_entry_bound::holdToObjectText(*textView, *this);
     updateAlignmentButtons();
     updateListButtons();
     updateCaseButtons();
@@ -192,12 +192,8 @@ void LMEnterTextVC::onOk()
 {
     std::string text = textView ? textView->text() : std::string();
     // A text past what a text object holds would make a design that cannot be opened again; the entry stays.
-    if (auto failure = LMCanvasDocument::textLengthFailure(text)) {
-        auto alert = ui::AlertController::create(std::string("Sorry"), *failure);
-        alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
-        present(alert, true);
+    if (text_entry_bound::refuses(*this, text))
         return;
-    }
     std::string fontName = mCurrentFont ? mCurrentFont->fontName() : std::string();
     if (onCompletion)
         onCompletion(text, fontName, textAlignment, isUnderlineEnabled);

@@ -252,6 +252,31 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
     EXPECT_TRUE(bare->document().hasEdits());
 }
 
+// A template whose text is past what a design's text holds would make a design that cannot be opened again: it is
+// refused whole, before any of it is added; at the bound it is taken.
+TEST_F(LMCanvasTextTest, ATemplateWithATextPastWhatATextHoldsIsRefusedWhole)
+{
+    auto document = [](std::size_t characters) {
+        auto record = [](std::string text) {
+            return base::Json { { "type", "Text" }, { "text", std::move(text) }, { "x", 100 }, { "y", 100 },
+                { "width", 200 }, { "height", 80 }, { "fontFamily", "Arial" }, { "fontSize", 40 } };
+        };
+        return base::Json { { "renderer", { { "width", 300 }, { "height", 400 } } },
+            { "stage",
+                { { "children",
+                    { { { "type", "Container" }, { "knownObject", "StickerContainer" },
+                        { "children", { record("Short"), record(std::string(characters, 'x')) } } } } } } } };
+    };
+    auto past = canvas(shell::LM_MODE::_PHOTO);
+    EXPECT_FALSE(past->addTextTemplate(document(LMCanvasDocument::kMaxObjectTextCharacters + 1)));
+    EXPECT_TRUE(past->objects().arrayObjects().empty());
+    EXPECT_FALSE(past->document().hasEdits());
+
+    auto at = canvas(shell::LM_MODE::_PHOTO);
+    EXPECT_TRUE(at->addTextTemplate(document(LMCanvasDocument::kMaxObjectTextCharacters)));
+    EXPECT_EQ(at->objects().arrayObjects().size(), 2u);
+}
+
 // The text panel's layer commands move the canvas's active object among the object views of imgView; other
 // layers stay where they are.
 TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)

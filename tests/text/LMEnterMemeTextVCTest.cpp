@@ -2,6 +2,9 @@
 
 #include "platform/kit/PlaceholderTextView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Pasteboard.h"
+#include "tests/platform/host/HostTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/ViewById.h"
 
@@ -82,6 +85,71 @@ TEST(LMEnterMemeTextVCTest, OkHandsBothTextsCancelNone)
     other->loadViewIfNeeded();
     other->onCancel();
     EXPECT_FALSE(none->submitted);
+}
+
+// Each line of a meme becomes a text of the design: past what one holds it is refused, as it is pasted and at OK,
+// in the text entry's words, and the dialog stays with its texts. Before, OK took any length and the design
+// could not be opened again.
+class LMEnterMemeTextVCShownTest : public host::testing::HostTest {
+protected:
+    ui::AlertController* shownAlert(LMEnterMemeTextVC& dialog)
+    {
+        return dynamic_cast<ui::AlertController*>(dialog.presentedViewController());
+    }
+};
+
+TEST_F(LMEnterMemeTextVCShownTest, ALinePastWhatATextHoldsIsRefusedWithTheEntrysWords)
+{
+    using shell::MEME_STYLE;
+    const std::string past(10050, 'A');
+    const std::string words
+        = "This text has 10,050 characters, more than the 10,000 a text can hold. Shorten it to add it.";
+    struct Case {
+        MEME_STYLE style;
+        const char* field;
+    };
+    const Case cases[] = {
+        { MEME_STYLE::_TOP_BOTTOM, "topTextView" },
+        { MEME_STYLE::_KEEP_CALM, "topTextView" },
+        { MEME_STYLE::_QUOTE, "bottomTextView" },
+    };
+    LMEnterMemeTextVC::registerScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(shell::rawValue(c.style)) + " " + c.field);
+        auto dialog = LMPhotoEditBaseVC::instantiate<LMEnterMemeTextVC>();
+        dialog->memeStyle = c.style;
+        dialog->strTop = "TOP";
+        auto texts = base::makeRef<SubmittedTexts>();
+        dialog->setDelegate(texts);
+        show(dialog);
+        auto& field = viewById<kit::PlaceholderTextView>(*dialog, c.field);
+        std::string before = field.text();
+
+        field.becomeFirstResponder();
+        ui::Pasteboard::general().setString(past);
+        host->key(ui::Key::Character, { false, true, false }, U'a');
+        host->key(ui::Key::Character, { false, true, false }, U'v');
+        EXPECT_EQ(field.text(), before) << "the paste is refused";
+        ASSERT_TRUE(shownAlert(*dialog));
+        EXPECT_EQ(shownAlert(*dialog)->message(), words);
+        shownAlert(*dialog)->dismiss(false);
+        host->advance(0.5);
+
+        // A text set past the bound some other way is refused at OK.
+        field.setText(past);
+        dialog->onOk();
+        host->advance(0.5);
+        EXPECT_FALSE(texts->submitted);
+        ASSERT_TRUE(shownAlert(*dialog));
+        EXPECT_EQ(shownAlert(*dialog)->message(), words);
+        shownAlert(*dialog)->dismiss(false);
+        host->advance(0.5);
+        EXPECT_EQ(field.text(), past) << "the dialog stays with the text";
+
+        field.setText("SHORT");
+        dialog->onOk();
+        EXPECT_TRUE(texts->submitted);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/ColorCatalog.h"
+#include "platform/ui/window/Pasteboard.h"
 #include "tests/platform/host/HostTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
@@ -198,6 +199,35 @@ TEST_F(LMEnterTextVCShownTest, OkRefusesATextPastWhatATextHoldsAndSaysWhy)
     screen->onOk();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->text, atBound);
+}
+
+// A paste past what a text holds is refused as it is made, in the words OK would say, before any of it is laid out:
+// a million characters held the entry for seconds before OK refused them. The text stays as it was.
+TEST_F(LMEnterTextVCShownTest, APastePastWhatATextHoldsIsRefusedAsItIsMade)
+{
+    auto screen = showScreen("Hello");
+    auto& view = textViewOf(*screen);
+    double shownHeight = view.contentSize().height;
+    ui::Pasteboard::general().setString(std::string(1000000, 'a'));
+    host->key(ui::Key::Character, { false, true, false }, U'v');
+    EXPECT_EQ(view.text(), "Hello");
+    auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(),
+        "This text has 1,000,005 characters, more than the 10,000 a text can hold. Shorten it to add it.");
+    host->advance(0.5);
+    EXPECT_EQ(view.contentSize().height, shownHeight) << "nothing of the paste was laid out";
+    // A key held at the bound while the message shows gives no second one over it.
+    host->key(ui::Key::Character, { false, true, false }, U'v');
+    EXPECT_EQ(screen->presentedViewController(), alert);
+    alert->dismiss(false);
+    host->advance(0.5);
+
+    // Within the bound the paste is taken.
+    ui::Pasteboard::general().setString(" world");
+    host->key(ui::Key::Character, { false, true, false }, U'v');
+    EXPECT_EQ(view.text(), "Hello world");
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
 TEST_F(LMEnterTextVCShownTest, EveryKeyIsShownAsItIsTyped)

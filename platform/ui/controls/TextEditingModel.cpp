@@ -53,6 +53,33 @@ void TextEditingModel::replace(text::TextRange range, std::string_view utf8)
     m_anchor = m_caret = std::min(m_length, range.location + base::utf16Length(utf8));
 }
 
+void TextEditingModel::setBound(TextBound bound, TextRefused refused)
+{
+    m_bound = std::move(bound);
+    m_refused = std::move(refused);
+}
+
+bool TextEditingModel::admits(text::TextRange range, std::string_view utf8) const
+{
+    if (!m_bound)
+        return true;
+    range = range.clampedTo(m_length);
+    if (base::utf16Length(utf8) < range.length)
+        return true;
+    // The text the edit would leave, only put together to be asked about: nothing of it is laid out here.
+    auto startByte = base::utf8OffsetFromUtf16(m_text, range.location).value_or(m_text.size());
+    auto endByte = base::utf8OffsetFromUtf16(m_text, range.end()).value_or(m_text.size());
+    std::string after;
+    after.reserve(m_text.size() - (endByte - startByte) + utf8.size());
+    after.append(m_text, 0, startByte).append(utf8).append(m_text, endByte);
+    auto reason = m_bound(after);
+    if (!reason)
+        return true;
+    if (m_refused)
+        m_refused(*reason);
+    return false;
+}
+
 size_t TextEditingModel::previousCharacter(size_t index) const
 {
     if (index == 0)

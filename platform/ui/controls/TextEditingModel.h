@@ -59,6 +59,12 @@ struct TextInputTraits {
     bool secureTextEntry { false };
 };
 
+// What a text control holds its user's edits to: given the text an edit would leave, why that text is refused;
+// nothing when it is taken. The owner says it in its own words (a length, a form).
+using TextBound = std::function<std::optional<std::string>(std::string_view)>;
+// Hears why an edit was refused, to show it.
+using TextRefused = std::function<void(const std::string& reason)>;
+
 // The text being edited and its selection, with the editing moves text controls share. Text is UTF-8;
 // every index and range is in UTF-16 code units, and moves step over whole characters (surrogate pairs).
 // Changes go through a replacement callback, so the control can ask its delegate first. A value.
@@ -78,6 +84,13 @@ public:
     size_t caret() const { return m_caret; }
     // Applies a change and puts the caret after the new text.
     void replace(text::TextRange, std::string_view utf8);
+
+    // Holds the user's edits to a bound (none by default): an edit whose text the bound refuses and that does not
+    // shorten the text is refused before it is made, and the reason goes to `refused`. A text already past the
+    // bound (set from code) can still be shortened.
+    void setBound(TextBound bound, TextRefused refused);
+    // Whether the bound takes replacing that range with the text; tells the refusal when not.
+    bool admits(text::TextRange, std::string_view utf8) const;
 
     // What deleting backward or forward would remove; none when there is nothing to remove.
     std::optional<text::TextRange> rangeForDeleteBackward() const;
@@ -101,6 +114,8 @@ private:
     size_t m_length { 0 };
     size_t m_anchor { 0 };
     size_t m_caret { 0 };
+    TextBound m_bound;
+    TextRefused m_refused;
 };
 
 } // namespace ui

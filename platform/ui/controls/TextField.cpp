@@ -271,6 +271,8 @@ void TextField::scrollCaretIntoView()
 
 bool TextField::replaceFromUser(text::TextRange range, std::string_view replacement)
 {
+    if (!m_model.admits(range, replacement))
+        return false;
     if (m_delegate && !m_delegate->textFieldShouldChangeCharacters(*this, range, replacement))
         return false;
     Ref<View> protect = shared_from_this();

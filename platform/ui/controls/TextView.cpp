@@ -190,6 +190,8 @@ bool TextView::replaceFromUser(text::TextRange range, std::string_view replaceme
 {
     if (!m_editable)
         return false;
+    if (!m_model.admits(range, replacement))
+        return false;
     if (m_textDelegate && !m_textDelegate->textViewShouldChangeText(*this, range, replacement))
         return false;
     Ref<View> protect = shared_from_this();

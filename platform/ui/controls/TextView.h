@@ -65,6 +65,9 @@ public:
     void setTextContainerInset(gfx::EdgeInsets);
 
     void setEditable(bool);
+    // Holds what the user's typing and pastes may leave to the owner's bound: a refused edit leaves the text as it
+    // is, before anything of it is laid out, and `refused` hears why. Setting the text from code is not held.
+    void setTextBound(TextBound bound, TextRefused refused) { m_model.setBound(std::move(bound), std::move(refused)); }
     TextInputTraits& traits() { return m_traits; }
     const TextInputTraits& traits() const { return m_traits; }
 

@@ -28,9 +28,11 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Pasteboard.h"
 #include "projects/store/LMProjectManager.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
@@ -86,6 +88,65 @@ wait 0.5
         }
         return canvasAfter(
             "tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot " + screenshot, "reopen");
+    }
+
+    // One way text enters a design, walked from the home: a paste past what a text holds is refused in the text
+    // entry's words, so is OK with such a text, a short text is then taken, and the project, left for the home,
+    // opens again with it.
+    struct TextEntryRoad {
+        const char* name;
+        // From the home to the entry, its field shown.
+        std::function<void()> open;
+        const char* field;
+        // After the entry's OK, back to the home.
+        std::string leave;
+    };
+    void walkTextEntryRoads(const std::vector<TextEntryRoad>& roads)
+    {
+        const std::string past(11050, 'W');
+        const std::string words
+            = "This text has 11,050 characters, more than the 10,000 a text can hold. Shorten it to add it.";
+        for (const auto& road : roads) {
+            SCOPED_TRACE(road.name);
+            road.open();
+            ASSERT_TRUE(editor()) << "the road reached no editing screen";
+            ui::Pasteboard::general().setString(past);
+            run("expect #" + std::string(road.field) + "\ntap #" + road.field + "\nkey ctrl+a\nkey ctrl+v\nexpect \""
+                    + words + "\"\nwait 0.5"
+                    + testing_support::roads::inBothAppearances(std::string(road.name) + "-paste-refused")
+                    + "tap \"OK\"\nwait 0.5\n",
+                "paste");
+            auto* field = dynamic_cast<ui::TextView*>(host->findView("#" + std::string(road.field)));
+            ASSERT_TRUE(field);
+            EXPECT_LT(field->text().size(), past.size()) << "the paste is not in the field";
+            // A text past the bound that came some other way is refused at OK, and the entry stays.
+            field->setText(past);
+            run("tap #btnOk\nwait 0.5\nexpect \"" + words + "\"\ntap \"OK\"\nwait 0.5\nexpect #" + road.field
+                    + "\nkey ctrl+a\ntype \"WITHIN\"\ntap #btnOk\nwait 0.6\nexpect-not #" + road.field + "\n"
+                    + road.leave,
+                "ok");
+            if (host->findView("Got it"))
+                run("tap \"Got it\"\nwait 0.5", "notice");
+            ASSERT_FALSE(editor()) << "the road left the editing screen";
+            auto reopened = reopenNewestProject(std::string(road.name) + "-reopened");
+            ASSERT_TRUE(reopened) << "the project opens again";
+            EXPECT_NE(wordsOn(*reopened).find("WITHIN"), std::string::npos) << wordsOn(*reopened);
+            run("tap #btnBack\nwait 1.0\n", "home");
+            if (host->findView("Got it"))
+                run("tap \"Got it\"\nwait 0.5", "notice");
+            run("tap #viewTabHome\nwait 0.8\n", "home-tab");
+        }
+    }
+    // Every text a canvas shows, its captions among them.
+    static std::string wordsOn(LMEditorView& canvas)
+    {
+        std::string words
+            = canvas.meme().topMemeText() + "|" + canvas.meme().bottomMemeText() + "|" + canvas.meme().keepCalmText();
+        for (const auto& view : canvas.objects().arrayObjects()) {
+            if (auto* text = dynamic_cast<LMTextObjectView*>(view.get()))
+                words += "|" + text->text();
+        }
+        return words;
     }
 
     // The home's first meme template opened from its Memes row (scrolled up to it): the canvas, or a failure.
@@ -474,6 +535,50 @@ screenshot 12-collage-meme-text
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_COLLAGE);
     EXPECT_EQ(canvas->meme().topMemeText(), "TWO PHOTOS");
+}
+
+// The meme texts: of a meme template's own lines, a top-bottom meme, a black line and a quote. Before, a paste of
+// any length was taken, and a template's line past what a text holds made a design that never opened again.
+TEST_P(MemeUiScriptTest, EveryMemeTextEntryRefusesATextPastWhatATextHolds)
+{
+    auto styleRoad = [this](const char* cell) {
+        return [this, cell] {
+            run(testing_support::roads::memeTool() + "tap #memeCell0\nwait 1.0\nsettle\nexpect #" + cell + "\ntap #"
+                    + cell + "\nwait 1.5\n",
+                "style");
+        };
+    };
+    // The caption panel's Apply, then the editor's Back, which leads to the home.
+    const std::string fromAStyle = "tap #btnApply\nwait 0.5\ntap #btnBack\nsettle\nwait 1.0\n";
+    walkTextEntryRoads({
+        { "template-lines",
+            [this] {
+                ASSERT_TRUE(openFirstMemeTemplate());
+                run("tap #tool_Text\nwait 1.0\ntap #templateCell0\nwait 1.0\n", "meme-text");
+            },
+            "topTextView", "tap #btnBack\nsettle\nwait 1.0\n" },
+        { "top-bottom", styleRoad("styleCell3"), "topTextView", fromAStyle },
+        { "black-line", styleRoad("styleCell6"), "topTextView", fromAStyle },
+        { "quote", styleRoad("styleCell7"), "bottomTextView", fromAStyle },
+    });
+}
+
+// The texts of a design: a heading, a speech bubble, the keep-calm block and meme text on the canvas.
+TEST_P(MemeUiScriptTest, EveryDesignTextEntryRefusesATextPastWhatATextHolds)
+{
+    auto menuRoad = [this](std::string item) {
+        return [this, item] {
+            run(blankSquareCanvas() + "tap #tool_Text\nwait 1.0\n" + item + "wait 1.0\n", "text-menu");
+        };
+    };
+    const std::string leave = "tap #btnBack\nsettle\nwait 1.0\n";
+    walkTextEntryRoads({
+        { "heading", menuRoad("tap #btnAddHeading\n"), "textView", "tap #btnEditBack\nwait 0.4\n" + leave },
+        { "bubble", menuRoad("tap #templateCell1\nwait 0.6\ntap #btnBubbleThought\n"), "textView",
+            "tap #btnDone\nwait 0.4\n" + leave },
+        { "keep-calm", menuRoad("tap #templateCell2\n"), "topTextView", leave },
+        { "meme-text", menuRoad("tap #templateCell0\n"), "topTextView", "tap #btnApply\nwait 0.5\n" + leave },
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, MemeUiScriptTest, ::testing::Values("iphone"));

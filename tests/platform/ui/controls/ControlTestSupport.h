@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/text/Font.h"
 #include "platform/text/FontRegistry.h"
+#include "platform/text/TextRange.h"
 #include "platform/ui/View.h"
 #include "platform/ui/window/Application.h"
+#include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TextInput.h"
 #include "platform/ui/window/TraitCollection.h"
 #include "platform/ui/window/Window.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -98,5 +105,63 @@ protected:
     Delegate delegate;
     Ref<TextControl> control;
 };
+
+// A text control held to a bound of five bytes, edited as a person would: what it takes, what it refuses and why.
+// The same for every text control, which share their editing.
+template<class TextControl> void expectEditsHeldToABound(Window& window, TextControl& control)
+{
+    auto bound = [](std::string_view text) -> std::optional<std::string> {
+        if (text.size() <= 5)
+            return std::nullopt;
+        return "too long: " + std::to_string(text.size());
+    };
+    std::vector<std::string> refusals;
+    control.setTextBound(bound, [&refusals](const std::string& reason) { refusals.push_back(reason); });
+    const KeyEvent paste { Key::Character, { false, true, false }, U'v' };
+    struct Case {
+        const char* name;
+        std::string start;
+        // Selected before the edit (none: the caret at the end).
+        std::optional<text::TextRange> selection;
+        const char* typed;
+        const char* pasted;
+        bool backspace;
+        std::string after;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        { "typing within", "abc", std::nullopt, "de", nullptr, false, "abcde", {} },
+        { "typing past", "abcde", std::nullopt, "f", nullptr, false, "abcde", { "too long: 6" } },
+        { "a paste past", "ab", std::nullopt, nullptr, "cdefgh", false, "ab", { "too long: 8" } },
+        { "a paste over a selection, within", "abcde", text::TextRange { 0, 5 }, nullptr, "xyz", false, "xyz", {} },
+        // A text set from code past the bound can still be shortened, but not kept as long with other letters.
+        { "a delete from a text past", "abcdefgh", std::nullopt, nullptr, nullptr, true, "abcdefg", {} },
+        { "a letter over one of a text past", "abcdefgh", text::TextRange { 0, 1 }, "X", nullptr, false, "abcdefgh",
+            { "too long: 8" } },
+    };
+    control.becomeFirstResponder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        refusals.clear();
+        control.setText(c.start);
+        if (c.selection)
+            control.setSelectedRange(*c.selection);
+        if (c.typed)
+            window.sendText(c.typed);
+        if (c.pasted) {
+            Pasteboard::general().setString(c.pasted);
+            window.sendKeyEvent(paste);
+        }
+        if (c.backspace)
+            window.sendKeyEvent({ Key::Backspace });
+        EXPECT_EQ(control.text(), c.after);
+        EXPECT_EQ(refusals, c.refused);
+    }
+    // Without a bound every edit is taken.
+    control.setTextBound(nullptr, nullptr);
+    control.setText("abcde");
+    window.sendText("f");
+    EXPECT_EQ(control.text(), "abcdef");
+}
 
 } // namespace ui::testing

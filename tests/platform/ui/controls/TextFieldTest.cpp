@@ -215,5 +215,10 @@ namespace {
         }
     }
 
+    TEST_F(TextFieldTest, EditsAreHeldToTheOwnersBound)
+    {
+        expectEditsHeldToABound(*window, *field);
+    }
+
 } // namespace
 } // namespace ui::testing

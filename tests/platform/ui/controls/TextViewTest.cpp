@@ -122,5 +122,13 @@ namespace {
         EXPECT_EQ(delegate.changes, 0);
     }
 
+    // A paste or typing past the owner's bound is refused before the text changes, and the owner hears why; the
+    // delegate is not asked and hears of no change.
+    TEST_F(TextViewTest, EditsAreHeldToTheOwnersBound)
+    {
+        expectEditsHeldToABound(*window, *view);
+        EXPECT_EQ(delegate.changes, 4) << "the edits taken";
+    }
+
 } // namespace
 } // namespace ui::testing
