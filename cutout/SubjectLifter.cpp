@@ -216,11 +216,11 @@ bool SubjectLifter::isModelAtWorkInProcess()
 
 void SubjectLifter::stopForTheEnd()
 {
-    // A model's process is ended, so a load or pass there fails at once; the lifts under way answer nothing the
-    // end needs, so it does not wait for them.
+    // A model's process is ended, so a load or pass there fails at once; the loads and lifts under way answer
+    // nothing the end needs, so it does not wait for them.
     SubjectModelProcess::endAll();
     std::lock_guard lock(m_mutex);
-    m_liftsUnderWay.clear();
+    m_workUnderWay.clear();
 }
 
 std::filesystem::path SubjectLifter::modelPath() const
@@ -321,9 +321,13 @@ Ref<LiftRun> SubjectLifter::prepare(std::function<void()> ended)
     ++m_preparing;
     releaseWhenIdle();
     m_preparation = preparation;
+    {
+        std::lock_guard lock(m_mutex);
+        m_workUnderWay.emplace(preparation.get(), base::OutsideWork::Token());
+    }
     if (ended)
         m_preparationEnded.push_back(std::move(ended));
-    post([this] {
+    post([this, preparation] {
         {
             // The load only: the network's first pass costs about what a later one does (a few per cent more
             // CPU), so a pass made here would spare a lift little, and a lift tapped while it ran would wait for
@@ -333,7 +337,11 @@ Ref<LiftRun> SubjectLifter::prepare(std::function<void()> ended)
             loadModel(failure);
             endLoad();
         }
-        base::DispatchQueue::main().async([this] {
+        base::DispatchQueue::main().async([this, preparation] {
+            {
+                std::lock_guard lock(m_mutex);
+                m_workUnderWay.erase(preparation.get());
+            }
             if (--m_preparing)
                 return;
             for (auto& told : std::exchange(m_preparationEnded, {}))
@@ -402,7 +410,7 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
     {
         // Settling the app, and its end, wait for the lift as for work on the shared pool.
         std::lock_guard lock(m_mutex);
-        m_liftsUnderWay.emplace(run.get(), base::OutsideWork::Token());
+        m_workUnderWay.emplace(run.get(), base::OutsideWork::Token());
     }
     std::shared_ptr<const std::function<void(LiftProgress)>> told;
     if (progress) {
@@ -429,7 +437,7 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
                 if (completion && !run->isCancelled())
                     completion(std::move(result));
                 std::lock_guard lock(m_mutex);
-                m_liftsUnderWay.erase(run.get());
+                m_workUnderWay.erase(run.get());
             });
     });
     return run;

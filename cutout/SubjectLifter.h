@@ -244,8 +244,9 @@ private:
     std::deque<std::function<void()>> m_work;
     std::condition_variable m_workPosted;
     bool m_working { false };
-    // The lifts not yet answered, each counted as work the app's settling and end wait for.
-    std::map<const LiftRun*, base::OutsideWork::Token> m_liftsUnderWay;
+    // The loads and lifts not yet answered, each counted as work the app's settling waits for; the program's end
+    // lets them go (stopForTheEnd).
+    std::map<const LiftRun*, base::OutsideWork::Token> m_workUnderWay;
     std::vector<Waiting> m_waiting;
     std::optional<double> m_loadProgress;
     std::filesystem::path m_readyPath;

@@ -9,6 +9,7 @@
 
 #include "cutout/SubjectLifter.h"
 #include "cutout/SubjectModelProcess.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/MemoryArenas.h"
 #include "platform/base/RunLoop.h"
 
@@ -57,6 +58,8 @@ void SubjectLifter::queueRelease()
         // allocator kept of its smaller pieces goes back too, or the program would stay as large as it was.
         if (inProcess)
             base::returnFreedMemory();
+        // Whoever waits on the main loop for the model to go (a test) looks again.
+        base::DispatchQueue::main().async([] {});
     });
 }
 
