@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -22,18 +23,17 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Expected.h"
 #include "platform/base/Log.h"
+#include "platform/base/MemoryArenas.h"
 #include "platform/base/SharedLibraries.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/Digest.h"
+#include "platform/ui/window/Application.h"
 
 namespace cutout {
 
 namespace {
 
-    // Mask levels at or below this are background: the model leaves a faint haze there, and a cut-out keeps
-    // none of it so it crops to its subject.
-    constexpr uint8_t kBackgroundLevel = 8;
     constexpr int kMaxFaces = 8;
     constexpr size_t kErrorSize = 512;
     constexpr const char* kNotAvailableMessage = "On-device cut-out is not available on this computer.";
@@ -174,6 +174,9 @@ namespace {
         return file;
     }
 
+    // Reads and passes of a model in this process under way: they cannot be stopped midway.
+    std::atomic<int> s_atWorkInProcess { 0 };
+
     SubjectLifter::TrustedModel builtInModel()
     {
         SubjectLifter::TrustedModel model { kBuiltInModelPieceBytes, {} };
@@ -190,8 +193,35 @@ SubjectLifter& SubjectLifter::shared()
     return *lifter;
 }
 
-SubjectLifter::SubjectLifter() = default;
-SubjectLifter::~SubjectLifter() = default;
+SubjectLifter::SubjectLifter()
+{
+    // The lifter lives as long as the process.
+    auto& center = base::NotificationCenter::defaultCenter();
+    m_observers[0] = center.addObserver(
+        ui::Application::kDidReceiveMemoryWarningNotification, [this](const base::Notification&) { releaseModel(); });
+    m_observers[1] = center.addObserver(
+        ui::Application::kWillTerminateNotification, [this](const base::Notification&) { stopForTheEnd(); });
+}
+
+SubjectLifter::~SubjectLifter()
+{
+    for (auto observer : m_observers)
+        base::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+bool SubjectLifter::isModelAtWorkInProcess()
+{
+    return s_atWorkInProcess.load() > 0;
+}
+
+void SubjectLifter::stopForTheEnd()
+{
+    // A model's process is ended, so a load or pass there fails at once; the loads and lifts under way answer
+    // nothing the end needs, so it does not wait for them.
+    SubjectModelProcess::endAll();
+    std::lock_guard lock(m_mutex);
+    m_workUnderWay.clear();
+}
 
 std::filesystem::path SubjectLifter::modelPath() const
 {
@@ -246,12 +276,28 @@ bool SubjectLifter::isModelLoadedForTesting() const
     return m_model || m_separateModel;
 }
 
-base::DispatchQueue& SubjectLifter::queue()
+void SubjectLifter::post(std::function<void()> work)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_queue)
-        m_queue = base::DispatchQueue::makeSerial("cutout.subject-lifting");
-    return *m_queue;
+    m_work.push_back(std::move(work));
+    if (m_working) {
+        m_workPosted.notify_one();
+        return;
+    }
+    m_working = true;
+    // Never joined, like the lifter: it waits for work for the rest of the run.
+    std::thread([this] {
+        for (;;) {
+            std::function<void()> next;
+            {
+                std::unique_lock wait(m_mutex);
+                m_workPosted.wait(wait, [this] { return !m_work.empty(); });
+                next = std::move(m_work.front());
+                m_work.pop_front();
+            }
+            next();
+        }
+    }).detach();
 }
 
 Ref<LiftRun> SubjectLifter::prepare(std::function<void()> ended)
@@ -262,6 +308,8 @@ Ref<LiftRun> SubjectLifter::prepare(std::function<void()> ended)
         return m_preparation;
     }
     auto preparation = base::makeRef<LiftRun>();
+    // Asked for again: the model stays its whole delay from now.
+    releaseWhenIdle();
     if (!isAvailable())
         return preparation;
     auto path = modelPath();
@@ -271,10 +319,15 @@ Ref<LiftRun> SubjectLifter::prepare(std::function<void()> ended)
             return preparation;
     }
     ++m_preparing;
+    releaseWhenIdle();
     m_preparation = preparation;
+    {
+        std::lock_guard lock(m_mutex);
+        m_workUnderWay.emplace(preparation.get(), base::OutsideWork::Token());
+    }
     if (ended)
         m_preparationEnded.push_back(std::move(ended));
-    queue().async([this] {
+    post([this, preparation] {
         {
             // The load only: the network's first pass costs about what a later one does (a few per cent more
             // CPU), so a pass made here would spare a lift little, and a lift tapped while it ran would wait for
@@ -284,11 +337,16 @@ Ref<LiftRun> SubjectLifter::prepare(std::function<void()> ended)
             loadModel(failure);
             endLoad();
         }
-        base::DispatchQueue::main().async([this] {
+        base::DispatchQueue::main().async([this, preparation] {
+            {
+                std::lock_guard lock(m_mutex);
+                m_workUnderWay.erase(preparation.get());
+            }
             if (--m_preparing)
                 return;
             for (auto& told : std::exchange(m_preparationEnded, {}))
                 told();
+            releaseWhenIdle();
         });
     });
     return preparation;
@@ -347,14 +405,20 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
     std::function<void(LiftResult)> completion, std::function<void(LiftProgress)> progress)
 {
     auto run = base::makeRef<LiftRun>();
-    auto& work = queue();
+    ++m_lifting;
+    releaseWhenIdle();
+    {
+        // Settling the app, and its end, wait for the lift as for work on the shared pool.
+        std::lock_guard lock(m_mutex);
+        m_workUnderWay.emplace(run.get(), base::OutsideWork::Token());
+    }
     std::shared_ptr<const std::function<void(LiftProgress)>> told;
     if (progress) {
         told = std::make_shared<const std::function<void(LiftProgress)>>(std::move(progress));
         std::lock_guard lock(m_mutex);
         m_waiting.push_back({ run, told });
     }
-    work.async([this, photo, kind, run, told, completion = std::move(completion)]() mutable {
+    post([this, photo, kind, run, told, completion = std::move(completion)]() mutable {
         auto result = liftWith(photo, kind, run.get(), [this, run, told] {
             if (!told)
                 return;
@@ -367,9 +431,13 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
         stopWaiting(run.get());
         // Asked again on the main thread, where cancel() is called: once it returns, nothing is delivered.
         base::DispatchQueue::main().async(
-            [run, completion = std::move(completion), result = std::move(result)]() mutable {
+            [this, run, completion = std::move(completion), result = std::move(result)]() mutable {
+                --m_lifting;
+                releaseWhenIdle();
                 if (completion && !run->isCancelled())
                     completion(std::move(result));
+                std::lock_guard lock(m_mutex);
+                m_workUnderWay.erase(run.get());
             });
     });
     return run;
@@ -390,6 +458,12 @@ bool SubjectLifter::loadModel(std::string& failure)
         failure = "The cut-out model is not installed on this computer.";
         return false;
     }
+    // A file that could not be loaded is not read again (nor its process started again) until it changes.
+    if (auto known = knownFailure(path)) {
+        failure = *known;
+        return false;
+    }
+    auto stamp = stampOf(path);
     LoadStep step { path, int(base::defaultThreadCount()), 0, false };
     auto report = [&](double done) {
         step.done = done;
@@ -398,6 +472,10 @@ bool SubjectLifter::loadModel(std::string& failure)
     auto fail = [&](const std::string& why, const char* message) {
         base::log("SubjectLifter: cannot load the model: " + why);
         failure = message;
+        // Only the file's own fault is kept: a process that could not start or a load that ran out of time may
+        // do better next time.
+        if (message == std::string_view(kDamagedModelMessage))
+            rememberFailure(path, stamp, message);
         endLoad();
         return false;
     };
@@ -428,11 +506,16 @@ bool SubjectLifter::loadModel(std::string& failure)
         m_separateModel = std::move(started.value());
     } else {
         std::array<char, kErrorSize> error {};
+        s_atWorkInProcess.fetch_add(1);
         m_model = function<decltype(vantor_subject_model_read)>(Read)(
             bytes.data(), bytes.size(), step.threads, error.data(), error.size());
+        s_atWorkInProcess.fetch_sub(1);
         file.value().data.reset();
         if (!m_model)
             return fail(error.data(), kDamagedModelMessage);
+        // Parsing made copies of the weights that are gone now; what the allocator kept of them goes back, so the
+        // loaded model holds its own weights and no more.
+        base::returnFreedMemory();
     }
     m_loadedPath = path;
     {
@@ -456,9 +539,11 @@ bool SubjectLifter::maskOf(const uint8_t* pixels, gfx::IntSize size, size_t stri
         return false;
     }
     std::array<char, kErrorSize> error {};
-    if (function<decltype(vantor_subject_model_mask)>(Mask)(
-            m_model, pixels, size.width, size.height, stride, mask, error.data(), error.size())
-        != 0) {
+    s_atWorkInProcess.fetch_add(1);
+    int status = function<decltype(vantor_subject_model_mask)>(Mask)(
+        m_model, pixels, size.width, size.height, stride, mask, error.data(), error.size());
+    s_atWorkInProcess.fetch_sub(1);
+    if (status != 0) {
         base::log(std::string("SubjectLifter: the model failed: ") + error.data());
         return false;
     }
@@ -544,228 +629,6 @@ LiftResult SubjectLifter::liftWith(
     if (!cutout)
         return { nullptr, kind == LiftKind::Face ? kNoFaceMessage : "No subject was found in this photo." };
     return { cutout, {} };
-}
-
-namespace {
-
-    // Where a photo pixel's centre falls among the mask's samples along one axis: the two samples around it and
-    // the second's weight out of 256.
-    struct Tap {
-        int first;
-        int second;
-        int weight;
-    };
-
-    std::vector<Tap> tapsAlong(int photoLength, int maskLength)
-    {
-        std::vector<Tap> taps(static_cast<size_t>(photoLength));
-        double ratio = double(maskLength) / photoLength;
-        for (int i = 0; i < photoLength; ++i) {
-            double at = std::clamp((i + 0.5) * ratio - 0.5, 0.0, double(maskLength - 1));
-            int first = int(at);
-            taps[size_t(i)] = { first, std::min(first + 1, maskLength - 1), int(std::lround((at - first) * 256)) };
-        }
-        return taps;
-    }
-
-    // A byte times a level out of 255, rounded.
-    inline uint32_t times(uint32_t value, uint32_t level)
-    {
-        uint32_t product = value * level + 128;
-        return (product + (product >> 8)) >> 8;
-    }
-
-    // A premultiplied pixel with its coverage scaled by `level`: every channel scales alike.
-    inline uint32_t scaled(uint32_t pixel, uint32_t level)
-    {
-        if (level == 255)
-            return pixel;
-        return times(pixel & 0xff, level) | times((pixel >> 8) & 0xff, level) << 8
-            | times((pixel >> 16) & 0xff, level) << 16 | times(pixel >> 24, level) << 24;
-    }
-
-    // The mask smoothly stretched over the photo, a row at a time, for the columns [left, right]: the soft
-    // edge comes from the blend between the model's samples.
-    class MaskRows {
-    public:
-        MaskRows(const std::vector<uint8_t>& mask, gfx::IntSize maskSize, gfx::IntSize photo)
-            : m_mask(mask)
-            , m_maskWidth(maskSize.width)
-            , m_columns(tapsAlong(photo.width, maskSize.width))
-            , m_rows(tapsAlong(photo.height, maskSize.height))
-        {
-        }
-
-        const Tap& column(int x) const { return m_columns[size_t(x)]; }
-        const Tap& row(int y) const { return m_rows[size_t(y)]; }
-
-        // Row y of the mask blended between its two nearest mask rows, for the mask columns that photo columns
-        // [left, right] read. `blended` is the caller's scratch row.
-        void blendRow(int y, int left, int right, std::vector<uint32_t>& blended) const
-        {
-            blended.resize(size_t(m_maskWidth));
-            const Tap& tap = m_rows[size_t(y)];
-            const uint8_t* upper = m_mask.data() + size_t(tap.first) * m_maskWidth;
-            const uint8_t* lower = m_mask.data() + size_t(tap.second) * m_maskWidth;
-            for (int x = m_columns[size_t(left)].first; x <= m_columns[size_t(right)].second; ++x)
-                blended[size_t(x)] = upper[x] * uint32_t(256 - tap.weight) + lower[x] * uint32_t(tap.weight);
-        }
-
-        // The level at photo column x of a blended row; at or below the background's it is 0.
-        uint8_t level(int x, const std::vector<uint32_t>& blended) const
-        {
-            const Tap& across = m_columns[size_t(x)];
-            uint32_t level = (blended[size_t(across.first)] * uint32_t(256 - across.weight)
-                                 + blended[size_t(across.second)] * uint32_t(across.weight) + (1u << 15))
-                >> 16;
-            return level <= kBackgroundLevel ? 0 : uint8_t(level);
-        }
-
-    private:
-        const std::vector<uint8_t>& m_mask;
-        int m_maskWidth;
-        std::vector<Tap> m_columns;
-        std::vector<Tap> m_rows;
-    };
-
-    const uint32_t* rowOf(cairo_surface_t* surface, int y)
-    {
-        return reinterpret_cast<const uint32_t*>(
-            cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface)));
-    }
-
-} // namespace
-
-Ref<gfx::Image> cutOutSubject(const gfx::Image& photo, const std::vector<uint8_t>& mask, gfx::IntSize maskSize)
-{
-    if (maskSize.width <= 0 || maskSize.height <= 0 || mask.size() != size_t(maskSize.width) * maskSize.height
-        || photo.orientation() != gfx::ImageOrientation::Up)
-        return nullptr;
-    gfx::IntSize size = photo.pixelSize();
-    int maskLeft = maskSize.width, maskRight = -1, maskTop = maskSize.height, maskBottom = -1;
-    for (int y = 0; y < maskSize.height; ++y) {
-        const uint8_t* levels = mask.data() + size_t(y) * maskSize.width;
-        for (int x = 0; x < maskSize.width; ++x) {
-            if (levels[x] > kBackgroundLevel) {
-                maskLeft = std::min(maskLeft, x);
-                maskRight = std::max(maskRight, x);
-                maskTop = std::min(maskTop, y);
-                maskBottom = y;
-            }
-        }
-    }
-    if (maskRight < 0)
-        return nullptr;
-
-    // A blend of background levels is background, so only photo pixels with a sample inside the mask's box
-    // can be kept: the rest is never looked at.
-    MaskRows stretched(mask, maskSize, size);
-    int left = 0, right = size.width - 1, top = 0, bottom = size.height - 1;
-    while (left < right && stretched.column(left).second < maskLeft)
-        ++left;
-    while (right > left && stretched.column(right).first > maskRight)
-        --right;
-    while (top < bottom && stretched.row(top).second < maskTop)
-        ++top;
-    while (bottom > top && stretched.row(bottom).first > maskBottom)
-        --bottom;
-
-    // First the exact box of what is kept, then only that box is written, on every core.
-    auto held = photo.heldSurface();
-    cairo_surface_t* source = held.get();
-    constexpr size_t kRowsAtOnce = 16;
-    std::vector<int> firstKept(size_t(size.height), -1), lastKept(size_t(size.height), -1);
-    base::parallelFor(size_t(bottom - top + 1), kRowsAtOnce, [&](size_t begin, size_t end) {
-        std::vector<uint32_t> blended;
-        for (int y = top + int(begin); y < top + int(end); ++y) {
-            stretched.blendRow(y, left, right, blended);
-            const uint32_t* pixels = rowOf(source, y);
-            auto kept = [&](int x) { return times(pixels[x] >> 24, stretched.level(x, blended)) != 0; };
-            // Each row is searched from both ends only as far as its first kept pixel.
-            int first = left;
-            while (first <= right && !kept(first))
-                ++first;
-            if (first > right)
-                continue;
-            int last = right;
-            while (!kept(last))
-                --last;
-            firstKept[size_t(y)] = first;
-            lastKept[size_t(y)] = last;
-        }
-    });
-    int boxLeft = size.width, boxRight = -1, boxTop = -1, boxBottom = -1;
-    for (int y = top; y <= bottom; ++y) {
-        if (firstKept[size_t(y)] < 0)
-            continue;
-        boxLeft = std::min(boxLeft, firstKept[size_t(y)]);
-        boxRight = std::max(boxRight, lastKept[size_t(y)]);
-        if (boxTop < 0)
-            boxTop = y;
-        boxBottom = y;
-    }
-    if (boxRight < 0)
-        return nullptr;
-
-    gfx::IntSize boxSize { boxRight - boxLeft + 1, boxBottom - boxTop + 1 };
-    if (!gfx::Image::checkSize(boxSize).hasValue())
-        return nullptr;
-    cairo_surface_t* cutout = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, boxSize.width, boxSize.height);
-    if (cairo_surface_status(cutout) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(cutout);
-        return nullptr;
-    }
-    base::parallelFor(size_t(boxSize.height), kRowsAtOnce, [&](size_t begin, size_t end) {
-        std::vector<uint32_t> blended;
-        for (int y = boxTop + int(begin); y < boxTop + int(end); ++y) {
-            stretched.blendRow(y, boxLeft, boxRight, blended);
-            const uint32_t* pixels = rowOf(source, y);
-            auto* out = const_cast<uint32_t*>(rowOf(cutout, y - boxTop));
-            for (int x = boxLeft; x <= boxRight; ++x)
-                out[x - boxLeft] = scaled(pixels[x], stretched.level(x, blended));
-        }
-    });
-    cairo_surface_mark_dirty(cutout);
-    return gfx::Image::adoptSurface(cutout, photo.scale(), gfx::ImageOrientation::Up, true);
-}
-
-gfx::IntRect scaledRect(const gfx::IntRect& rect, gfx::IntSize from, gfx::IntSize to)
-{
-    double across = double(to.width) / from.width, down = double(to.height) / from.height;
-    int left = int(std::floor(rect.x * across)), top = int(std::floor(rect.y * down));
-    int right = int(std::ceil(rect.maxX() * across)), bottom = int(std::ceil(rect.maxY() * down));
-    return { left, top, right - left, bottom - top };
-}
-
-gfx::IntRect headRegion(const gfx::IntRect& face)
-{
-    int left = face.x - int(std::lround(face.width * 0.35));
-    int right = face.maxX() + int(std::lround(face.width * 0.35));
-    int top = face.y - int(std::lround(face.height * 0.6));
-    int bottom = face.maxY() + int(std::lround(face.height * 0.25));
-    return { left, top, right - left, bottom - top };
-}
-
-void keepHeadOnly(std::vector<uint8_t>& mask, gfx::IntSize photo, const gfx::IntRect& head)
-{
-    double cx = head.x + head.width / 2.0, cy = head.y + head.height / 2.0;
-    double rx = std::max(1.0, head.width / 2.0), ry = std::max(1.0, head.height / 2.0);
-    // Full strength inside 90% of the radius, nothing past it.
-    constexpr double kInner = 0.9;
-    for (int y = 0; y < photo.height; ++y) {
-        uint8_t* row = mask.data() + size_t(y) * photo.width;
-        double dy = (y + 0.5 - cy) / ry;
-        for (int x = 0; x < photo.width; ++x) {
-            if (!row[x])
-                continue;
-            double dx = (x + 0.5 - cx) / rx;
-            double distance = std::sqrt(dx * dx + dy * dy);
-            if (distance >= 1)
-                row[x] = 0;
-            else if (distance > kInner)
-                row[x] = uint8_t(row[x] * (1 - distance) / (1 - kInner));
-        }
-    }
 }
 
 } // namespace cutout

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,7 +16,10 @@
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Hook.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/OutsideWork.h"
 #include "platform/base/Ref.h"
+#include "platform/base/Timer.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/IntRect.h"
 
@@ -55,8 +63,10 @@ private:
 
 // Lifts subjects on this computer with a salient-object model (a file of the bundle, or
 // $VANTOR_SUBJECT_MODEL) run by libvantor_subject.so beside the program. The model is read off the main thread
-// when a screen that cuts out opens (prepare) or else on the first lift, and kept for the run; a file that fails
-// to load is tried again next time. The inference library trusts the sizes a model file declares, so only the
+// when cut-out work is asked for or a cut-out screen opens (prepare) or else on the first lift. It is kept while a
+// screen holds it (holdModel) or a load or lift is under way, and let go kReleaseDelay after the last of them, or
+// at once at a memory warning when no work is under way. A file that fails to load is not read again until it
+// changes (its device, inode, size or times). The inference library trusts the sizes a model file declares, so only the
 // model the install makes, whose SHA-256 the build holds, is read and run in this process; any other model is
 // read and run in a process of its own (SubjectModelProcess), whose crash is a model that could not be read, and
 // which is ended when it takes longer than its time for a request (a lift that "took too long"). The
@@ -129,6 +139,18 @@ public:
     // Waits for a load or lift under way: not for the main thread.
     bool isModelLoadedForTesting() const;
 
+    // Keeps the loaded model while it lives: a screen from which cut-out work may come holds it from its opening
+    // to its close. Main thread.
+    using ModelHold = std::shared_ptr<void>;
+    [[nodiscard]] ModelHold holdModel();
+    // How long the model stays once nothing holds it and no load or lift is under way: a person who goes back a
+    // screen and on again finds it loaded, and one done with cutting out gets its memory back.
+    static constexpr double kReleaseDelay = 30;
+    // Lets the model go now, unless a load or lift is under way (a memory warning). Main thread.
+    void releaseModel();
+    // A release waits for its time. Main thread.
+    bool isReleasePendingForTesting() const { return m_release.isActive(); }
+
     // Reads the current model off the main thread, unless it is loaded or on its way, and makes no pass of it:
     // the network's first pass costs about what a later one does, so a lift gains nothing from one made ahead,
     // and a lift tapped meanwhile would wait for it. For a screen that cuts out, or leads to one a tap or two on, as
@@ -145,6 +167,10 @@ public:
     // The part of the model's load done while one runs (for prepare() or a lift), else nothing.
     std::optional<double> loadProgress() const;
 
+    // A model is being read or making a pass in this process: that cannot be stopped, and the program's end need
+    // not wait for it (the process may end at once). Any thread.
+    static bool isModelAtWorkInProcess();
+
     // Lifts off the main thread; the completion runs on the main queue, never inside the call, unless the run
     // is cancelled first. `progress`, when given, is told on the main queue how a model load the lift waits for
     // goes, then that the lift's own pass has begun.
@@ -160,9 +186,39 @@ private:
         std::shared_ptr<const std::function<void(LiftProgress)>> progress;
     };
 
+    // What tells one version of a model file from another without reading it.
+    struct FileStamp {
+        uint64_t device { 0 };
+        uint64_t inode { 0 };
+        int64_t size { 0 };
+        int64_t modified { 0 };
+        int64_t changed { 0 };
+        bool operator==(const FileStamp&) const = default;
+    };
+    // A model file that could not be loaded, and why.
+    struct FailedModel {
+        std::filesystem::path path;
+        FileStamp stamp;
+        std::string failure;
+    };
+
     SubjectLifter();
     ~SubjectLifter();
-    base::DispatchQueue& queue();
+    // Main thread: lets the model go kReleaseDelay from now when nothing holds it and no work is under way, and
+    // not before.
+    void releaseWhenIdle();
+    bool isIdle() const { return !m_holds && !m_preparing && !m_lifting; }
+    // Queues the model's release behind the work queued already.
+    void queueRelease();
+    // Under m_workMutex: the failure of the file at `path` as it is now, when it failed before.
+    std::optional<std::string> knownFailure(const std::filesystem::path&) const;
+    void rememberFailure(const std::filesystem::path&, const std::optional<FileStamp>&, const std::string& failure);
+    static std::optional<FileStamp> stampOf(const std::filesystem::path&);
+    // Runs the lifter's loads, lifts and releases one at a time, in order, on a thread of its own rather than the
+    // shared pool, whose work the program's end waits for: a load in this process cannot be stopped midway.
+    void post(std::function<void()>);
+    // The program ends: what it would wait for of the lifter is let go.
+    void stopForTheEnd();
     // Under m_workMutex: whether the model of the current path is loaded, loading it when needed; `failure` says
     // why not.
     bool loadModel(std::string& failure);
@@ -185,7 +241,12 @@ private:
     base::Installed<std::vector<std::string>, std::mutex> m_modelProgram;
     // Under m_mutex: the work queue, the lifts waiting for the model, the load's progress and the path of the
     // model loaded, which the main thread may read.
-    Ref<base::DispatchQueue> m_queue;
+    std::deque<std::function<void()>> m_work;
+    std::condition_variable m_workPosted;
+    bool m_working { false };
+    // The loads and lifts not yet answered, each counted as work the app's settling waits for; the program's end
+    // lets them go (stopForTheEnd).
+    std::map<const LiftRun*, base::OutsideWork::Token> m_workUnderWay;
     std::vector<Waiting> m_waiting;
     std::optional<double> m_loadProgress;
     std::filesystem::path m_readyPath;
@@ -194,7 +255,15 @@ private:
     int m_preparing { 0 };
     Ref<LiftRun> m_preparation;
     std::vector<std::function<void()>> m_preparationEnded;
+    // Main thread only: the holds, the lifts not yet answered on the main queue, the release waiting for its time,
+    // and the memory warnings' observer.
+    int m_holds { 0 };
+    int m_lifting { 0 };
+    base::Timer m_release;
+    std::array<base::ObserverId, 2> m_observers {};
     mutable std::mutex m_workMutex;
+    // Under m_workMutex: the model file that could not be loaded, until it changes.
+    std::optional<FailedModel> m_failedModel;
     // Under m_workMutex: the model loaded, in this process or in its own, and its path.
     VantorSubjectModel* m_model { nullptr };
     std::unique_ptr<SubjectModelProcess> m_separateModel;

@@ -1,6 +1,10 @@
 // The vantor program: the photo, meme, sticker and collage editor.
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/screens/AppScreens.h"
+#include "cutout/SubjectLifter.h"
 #include "cutout/SubjectModelProcess.h"
 #include "platform/base/Ref.h"
 #include "platform/base/ThreadPool.h"
@@ -14,5 +18,10 @@ int main(int argc, char** argv)
     int status = host::appMain(argc, argv, "vantor", [] { return base::makeRef<shell::AppDelegate>(); });
     // A model's process at work would hold the end of the lift waiting on it; it keeps nothing worth the wait.
     cutout::SubjectModelProcess::endAll();
+    // Nor would a model at work in this process, which cannot be stopped midway: the process ends without it.
+    if (cutout::SubjectLifter::isModelAtWorkInProcess()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return base::endProcess(status);
 }

@@ -8,7 +8,8 @@
 // skipped without the model (scripts/install-subject-model). bench_table runs these rows as children.
 //
 // BM_SubjectAutoTappedAfterChooserOpens taps the first Auto through the app's queue at a set time after the chooser
-// opens, during or after the load the image wizard's opening (or, reached otherwise, the chooser's) starts.
+// opens, during or after the load that choosing Cut Out on the image wizard (or, reached otherwise, the chooser's
+// opening) starts.
 // A "first" row measures only when it is the process's first use of the model: run each alone, e.g.
 //   bench_cutout --benchmark_filter='^BM_SubjectFirstAuto12MP/'
 //   taskset -c 0,1 env VANTOR_THREADS=2 bench_cutout --benchmark_filter='^BM_SubjectFirstAuto12MP/'
@@ -241,10 +242,10 @@ BENCHMARK(BM_SubjectModelLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 
 // The first Auto of the process on a 12 MP photo tapped `tap_ms` after the chooser opens, while the model's load
 // (and whatever else the openings start) may still run: the image wizard's preload call `wizard_ms` before the
-// chooser opens (Cut Out and Next tapped on it; 0 stands for a chooser reached without the wizard, whose own opening
-// starts the load), the chooser's, then the tap through the lifter's queue as the app's, timed from the tap to the
-// cut-out. "warm_ms" is the mean of three Autos after it in the same process and "vs_warm" the first's time over it;
-// "load_ms" is how long the load took from the first preload call ("read_ms", the file read and checked, and
+// chooser opens (Cut Out chosen on it, then Next; 0 stands for a chooser reached without the wizard, whose own
+// opening starts the load), the chooser's, then the tap through the lifter's queue as the app's, timed from the tap to
+// the cut-out. "warm_ms" is the mean of three Autos after it in the same process and "vs_warm" the first's time over
+// it; "load_ms" is how long the load took from the first preload call ("read_ms", the file read and checked, and
 // "build_ms" its parts), and "tap_CPU_s" the process's CPU from the tap to the cut-out ("warm_CPU_s" that of a warm
 // one). The tap's time stands for the wall clock a person waits, so the delays before it are real ones. Each alone in
 // its process.

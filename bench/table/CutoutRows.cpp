@@ -5,7 +5,8 @@
 // each the mean of three after an untimed first; that process first times the model's cold load and first pass,
 // which get their own row, as does the model's load alone. The first Auto after the chooser's preload is compared
 // with the Autos after it in its own process, and so are first Autos tapped 0, 1 and 3 s after the chooser opens,
-// through the app's queue, the load having begun as the image wizard opened a second before the chooser.
+// through the app's queue, the load having begun as Cut Out was chosen on the image wizard a second before the
+// chooser.
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ namespace {
     // The first Auto once the chooser has been open 5 s costs at most this many times a warm one.
     constexpr double kFirstAutoGoal = 1.3;
     constexpr double kChooserOpenMs = 5000;
-    // The image wizard's opening begins the model's load; a person taps Cut Out and Next on it, a second at least.
+    // Choosing Cut Out on the image wizard begins the model's load; a person taps Next on it a second later at least.
     constexpr int kWizardOpenMs = 1000;
 
     // One benchmark's figures from its child, or why there are none.
@@ -123,13 +124,14 @@ namespace {
                 true);
         }
 
-        // Tapped while the load the image wizard's opening starts may still run, through the app's queue.
+        // Tapped while the load that choosing Cut Out on the image wizard starts may still run, through the app's
+        // queue.
         for (int tapMs : { 0, 1000, 3000 }) {
             BenchRun tapped = runBench(setting,
                 "BM_SubjectAutoTappedAfterChooserOpens/wizard_ms:" + std::to_string(kWizardOpenMs)
                     + "/tap_ms:" + std::to_string(tapMs));
             std::string work = "cut-out: first Auto, 12 MP, tapped " + seconds(tapMs) + " after the chooser opens ("
-                + seconds(kWizardOpenMs) + " on the wizard before), " + setting.name;
+                + seconds(kWizardOpenMs) + " after Cut Out on the wizard), " + setting.name;
             std::string goal = format("<= %.1fx a warm one", kFirstAutoGoal);
             if (!tapped.ok()) {
                 printNotRun(work, goal, tapped.failure);

@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     std::printf("Performance table: %zu pool threads, parallel work on %zu threads (the caller among them); best "
                 "of several runs each; on a shared machine the figures are noisy.\n",
         base::ThreadPool::shared().threadCount(), base::parallelForThreadCount());
-    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,cutout,road,objects,effects,stickers,gif,
-    // h264,video,launch); all by default.
+    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,cutout,road,model,objects,effects,stickers,
+    // gif,h264,video,launch); all by default.
     const char* only = std::getenv("VANTOR_TABLE_ROWS");
     auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
     printHeader();
@@ -93,6 +93,8 @@ int main(int argc, char** argv)
         cutoutRows();
     if (wanted("road"))
         roadRow(self);
+    if (wanted("model"))
+        modelCostRow(self);
     if (wanted("objects"))
         manyObjectsRow(self);
     if (wanted("effects"))

@@ -102,6 +102,8 @@ void slideRows();
 void cutoutRows();
 // The road a person takes through the whole program, against its encodes alone.
 void roadRow(const std::string& self);
+// Roads without a cut-out through the whole program with the cut-out model installed, against the same without it.
+void modelCostRow(const std::string& self);
 // A design of many objects opened from the projects tab by the whole program, against a vector editor rendering
 // the same design.
 void manyObjectsRow(const std::string& self);

@@ -64,6 +64,7 @@ void LMNewCutoutIntroVC::viewDidLoad()
         = addCutoutIntroButton(view(), "Select Photo", "cutoutIntroSelectPhoto", [this] { onSelectImage(); });
     // The photo picked next goes through the image wizard to the method chooser, whose Auto waits for the
     // subject model: its load starts here, while the photo is chosen.
+    m_modelHold = cutout::SubjectLifter::shared().holdModel();
     LMCutoutHelper::prepareLifting();
 }
 

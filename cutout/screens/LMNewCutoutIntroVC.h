@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cutout/SubjectLifter.h"
 #include "cutout/screens/LMCutoutBaseVC.h"
 #include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
@@ -11,7 +12,8 @@ class Label;
 }
 
 // The first screen of the cut-out flow: explains the tool once and leads to the photo chooser. Loading it
-// records that the intro was seen, so the canvas skips it from then on. Main thread only.
+// records that the intro was seen, so the canvas skips it from then on. It begins the subject model's load and
+// holds the model while it lives (the flow is open). Main thread only.
 class LMNewCutoutIntroVC final : public LMCutoutBaseVC, public shell::LMCutoutFlowInputReceiver {
 public:
     static constexpr const char* kClassName = "LMNewCutoutIntroVC";
@@ -33,4 +35,6 @@ private:
     Ref<ui::Label> m_title;
     Ref<ui::Label> m_message;
     Ref<ui::Button> m_selectButton;
+    // Keeps the subject model while the cut-out flow is open.
+    cutout::SubjectLifter::ModelHold m_modelHold;
 };

@@ -8,6 +8,7 @@
 #include "cutout/LMCutoutProAPIHelper.h"
 #include "cutout/screens/CutoutScreenParts.h"
 #include "photoedit/BundleImages.h"
+#include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
@@ -108,6 +109,7 @@ void LMNewCutoutToolVC::viewDidLoad()
     // Auto and Face are a tap away: the model's load starts now rather than on that tap, and they say so while it
     // runs.
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    m_modelHold = cutout::SubjectLifter::shared().holdModel();
     m_preparation = LMCutoutHelper::prepareLifting([weakSelf] {
         if (auto self = std::dynamic_pointer_cast<LMNewCutoutToolVC>(weakSelf.lock()))
             self->showModelLoading(false);
@@ -125,8 +127,11 @@ void LMNewCutoutToolVC::viewDidDisappear(bool animated)
 {
     LMCutoutPhotoVC::viewDidDisappear(animated);
     // Closed rather than covered: no Auto is coming from here.
-    if (m_preparation && !isInNavigationStack())
+    if (isInNavigationStack())
+        return;
+    if (m_preparation)
         m_preparation->cancel();
+    m_modelHold.reset();
 }
 
 void LMNewCutoutToolVC::viewDidLayoutSubviews()
@@ -226,16 +231,20 @@ void LMNewCutoutToolVC::run(cutout::LiftKind kind, std::string_view mattingType)
 
 std::string LMNewCutoutToolVC::notAvailableMessage()
 {
-    std::string message = "Automatic cut-out needs the cut-out model or a background-removal service, and neither "
-                          "is set up on this computer.";
+    // Where the files lie means nothing to a person using the app (it is in the log): what is missing and what
+    // puts it there does.
+    std::string message = "Automatic cut-out needs the on-device cut-out model or a background-removal service, "
+                          "and neither is set up on this computer.";
     if (auto missing = cutout::SubjectLifter::shared().missing()) {
-        const auto path = missing->path.string();
+        base::log(kClassName, ": no on-device cut-out: ", missing->path.string(), " is missing");
         if (missing->namedByEnvironment)
-            message += " VANTOR_SUBJECT_MODEL names " + path + ", where there is no model.";
+            message += " VANTOR_SUBJECT_MODEL names a model file that is not there: point it at the cut-out model, "
+                       "or unset it to use the one installed with Vantor.";
         else if (missing->part == cutout::SubjectLifter::Missing::Part::Module)
-            message += " The cut-out library " + path + " is missing; installing Vantor again puts it in place.";
+            message += " The cut-out library that comes with Vantor is missing; installing Vantor again puts it in "
+                       "place.";
         else
-            message += " The cut-out model " + path + " is missing; installing Vantor again puts it in place.";
+            message += " The on-device cut-out model is not installed; installing Vantor again puts it in place.";
     }
     return message + " Until then, use Custom to cut out by hand.";
 }

@@ -21,7 +21,8 @@ class Label;
 // began on the home screen, opened as a new design over the chooser. A result that arrives after the chooser is gone is
 // still saved, but goes nowhere else. Opening it starts loading the subject model off the main thread, unless the
 // screens before it (shell::prepareCutoutLifting) began or ended that load, so that the first Auto or Face does not
-// wait for it; while it loads, Auto and Face say so, and one tapped meanwhile shows the load's progress first.
+// wait for it; while it loads, Auto and Face say so, and one tapped meanwhile shows the load's progress first. The
+// model is held while the chooser is open and let go a while after it closes (cutout::SubjectLifter::holdModel).
 // Main thread only.
 class LMNewCutoutToolVC : public LMCutoutPhotoVC {
 public:
@@ -105,4 +106,6 @@ private:
     kit::ProgressHud::CancelOffer m_liftCancelOffer;
     // The model's load its opening began; the load goes on and is kept when the chooser closes.
     Ref<cutout::LiftRun> m_preparation;
+    // Keeps the model while the chooser may lift with it; let go when it closes.
+    cutout::SubjectLifter::ModelHold m_modelHold;
 };

@@ -149,9 +149,6 @@ void LMImageWizardVC::viewDidLoad()
     clearSelection();
     mSelectMode = LM_Wizard_Item_Type::original;
     m_originalItemView->setIsSelected(true);
-    // Cut Out and Next lead to the method chooser, whose Auto waits for the subject model: its load starts here,
-    // two taps sooner.
-    shell::prepareCutoutLifting();
 }
 
 void LMImageWizardVC::viewWillAppear(bool)
@@ -203,6 +200,10 @@ void LMImageWizardVC::selectItem(LM_Wizard_Item_Type type)
     mSelectMode = type;
     if (auto* tile = itemView(type))
         tile->setIsSelected(true);
+    // Next leads to the method chooser, whose Auto waits for the subject model: its load starts a tap sooner, and
+    // only for a person who chose to cut out (it holds hundreds of MB).
+    if (type == LM_Wizard_Item_Type::cutout)
+        shell::prepareCutoutLifting();
 }
 
 void LMImageWizardVC::goNext()

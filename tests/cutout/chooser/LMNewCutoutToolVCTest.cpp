@@ -561,8 +561,8 @@ namespace {
     }
 
     // A damaged model, one crafted to crash the model reader, or neither model nor service: a clear message,
-    // nothing saved, and the chooser stays ready. A person who installed the app has no source folder: the
-    // message names the missing file and what puts it there.
+    // nothing saved, and the chooser stays ready. A person who installed the app has no source folder, and a path
+    // tells them nothing: the message says what is missing and what puts it there.
     TEST_F(LMNewCutoutToolVCTest, WithoutAUsableModelOrServiceTheChooserSaysWhy)
     {
         struct Case {
@@ -578,16 +578,15 @@ namespace {
         };
         auto crafted = base::readFile(testing_support::fixturePath("cutout/subject-model-crafted.onnx"));
         ASSERT_TRUE(crafted.hasValue());
-        auto missing = [&](const char* name) { return (home.path() / (std::string(name) + ".onnx")).string(); };
         const Case cases[] = {
             { "damaged model", "ONNX?", true, false, cutout::SubjectLifter::kDamagedModelMessage, {} },
             { "crafted model", crafted.value(), true, false, cutout::SubjectLifter::kDamagedModelMessage,
                 { "could not be read" } },
             { "no model, no service", "", false, false, nullptr,
-                { "The cut-out model " + missing("no model, no service") + " is missing",
-                    "installing Vantor again puts it in place", "use Custom" } },
+                { "The on-device cut-out model is not installed", "installing Vantor again puts it in place",
+                    "use Custom" } },
             { "named model missing", "", false, true, nullptr,
-                { "VANTOR_SUBJECT_MODEL names " + missing("named model missing") + ", where there is no model" } },
+                { "VANTOR_SUBJECT_MODEL names a model file that is not there" } },
         };
         for (const auto& testCase : cases) {
             SCOPED_TRACE(testCase.name);
@@ -617,6 +616,8 @@ namespace {
                 for (const auto& part : testCase.says)
                     EXPECT_NE(message.find(part), std::string::npos) << part;
                 EXPECT_EQ(message.find("make "), std::string::npos) << "no build command for a person using the app";
+                EXPECT_EQ(message.find(home.path().string()), std::string::npos) << "no path";
+                EXPECT_EQ(message.find(".onnx"), std::string::npos) << "no file name";
                 alert()->dismiss(false);
                 settle();
             }
@@ -627,6 +628,27 @@ namespace {
             navigation->popToRootViewController(false);
             settle();
         }
+    }
+
+    // The chooser holds the model while it is open, however long; closed, it lets the model go a while after.
+    TEST_F(LMNewCutoutToolVCTest, TheModelIsHeldWhileTheChooserIsOpenAndLetGoAWhileAfterItCloses)
+    {
+        auto& lifter = cutout::SubjectLifter::shared();
+        modelPath = lifter.installModelPathForTesting(freshModel("held"));
+        auto chooser = pushChooser(false);
+        ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
+        EXPECT_TRUE(lifter.isModelLoadedForTesting());
+        loop.advance(cutout::SubjectLifter::kReleaseDelay * 4);
+        EXPECT_FALSE(lifter.isReleasePendingForTesting());
+        EXPECT_TRUE(lifter.isModelLoadedForTesting()) << "held while the chooser is open";
+
+        chooser->onBackAction();
+        settle();
+        EXPECT_EQ(navigation->topViewController(), navigation->viewControllers().front().get());
+        EXPECT_TRUE(lifter.isReleasePendingForTesting());
+        EXPECT_TRUE(lifter.isModelLoadedForTesting()) << "kept a while, for a person who comes back";
+        loop.advance(cutout::SubjectLifter::kReleaseDelay);
+        EXPECT_TRUE(loop.runUntil([&] { return !lifter.isModelLoadedForTesting(); }, 60));
     }
 
 } // namespace

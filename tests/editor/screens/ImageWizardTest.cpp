@@ -13,6 +13,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/CutoutInputs.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 // A picked photo that asks for crop or cut-out passes through the image wizard; the canvas receives what the
@@ -127,6 +128,38 @@ namespace {
         }
         EXPECT_EQ(wizardItemTypeFromRawValue(3), LM_Wizard_Item_Type::shape);
         EXPECT_FALSE(wizardItemTypeFromRawValue(4).has_value());
+    }
+
+    // The subject model holds hundreds of MB: opening the wizard begins no load, nor do Original, Crop or Shape;
+    // choosing Cut Out does, a tap before the method chooser whose Auto waits for it.
+    TEST_F(ImageWizardTest, OnlyChoosingCutOutBeginsTheCutoutModelsLoad)
+    {
+        int prepared = 0;
+        auto preparer = shell::installCutoutLiftingPreparer([&] { ++prepared; });
+        auto screen = openToolGrid(600, 400);
+        auto canvas = screen->editorView();
+        auto* wizard = pickIntoWizard(*canvas);
+        ASSERT_TRUE(wizard);
+        EXPECT_EQ(prepared, 0) << "opening the wizard";
+        struct Case {
+            void (LMImageWizardVC::*choose)();
+            const char* name;
+            int prepared;
+        };
+        const Case cases[] = {
+            { &LMImageWizardVC::onCrop, "Crop", 0 },
+            { &LMImageWizardVC::onShape, "Shape", 0 },
+            { &LMImageWizardVC::onOriginal, "Original", 0 },
+            { &LMImageWizardVC::onCutout, "Cut Out", 1 },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            prepared = 0;
+            (wizard->*testCase.choose)();
+            EXPECT_EQ(prepared, testCase.prepared);
+        }
+        wizard->onBackAction();
+        settle();
     }
 
 } // namespace

@@ -264,9 +264,10 @@ wait 0.8
 }
 
 // The model starts loading a tap or two before the method chooser, on each road from the home to it: the Background
-// Eraser's intro, the image wizard reached from the Images tool (not that tool's photo picker, where no cut-out is
-// offered) and the editor's Cutouts tool before a photo is picked. Leaving the intro and the wizard without cutting
-// out keeps the load, and the chooser opened later reads the model no more, says nothing of a load and cuts out.
+// Eraser's intro, Cut Out chosen on the image wizard reached from the Images tool (not that tool's photo picker nor
+// the wizard's opening, where a person may not cut out) and the editor's Cutouts tool before a photo is picked.
+// Leaving the intro and the wizard without cutting out keeps the load, and the chooser opened later reads the model
+// no more, says nothing of a load and cuts out.
 TEST_P(CutoutUiScriptTest, TheModelLoadsOnTheRoadsToTheChooser)
 {
     install(base::Json::object());
@@ -293,9 +294,10 @@ TEST_P(CutoutUiScriptTest, TheModelLoadsOnTheRoadsToTheChooser)
     model = freshModel("wizard");
     run(blankSquareCanvas() + "tap #tool_Images\nwait 1.0\n", "wizard");
     EXPECT_EQ(loads.load(), 1) << "the Images tool's photo picker";
-    run(testing_support::roads::addPicked(pickerCell(photo)) + "expect #wizardCutout\nscreenshot 87-wizard-loads",
-        "wizard");
-    EXPECT_EQ(loads.load(), 2) << "the image wizard";
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "expect #wizardCutout", "wizard");
+    EXPECT_EQ(loads.load(), 1) << "the image wizard's opening";
+    run("tap #wizardCutout\nwait 1.0\nscreenshot 87-wizard-loads", "wizard");
+    EXPECT_EQ(loads.load(), 2) << "Cut Out chosen on the image wizard";
     EXPECT_TRUE(lifter.isModelLoadedForTesting());
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
