@@ -301,11 +301,11 @@ LMCanvasDocument::BoundsFit LMCanvasDocument::fitWithinBounds(const base::Json& 
         auto cutEffect = [](base::Json& effect) { boundEffectSteps(effect); };
         forEachAppliedEffect(cut, cutEffect);
         if (effects == 1)
-            fit.cuts.push_back("an effect of " + grouped(mostSteps) + " steps was cut to its first "
-                + grouped(kMaxEffectSteps));
+            fit.cuts.push_back(
+                "an effect of " + grouped(mostSteps) + " steps was cut to its first " + grouped(kMaxEffectSteps));
         else if (effects > 1)
-            fit.cuts.push_back(grouped(effects) + " effects were cut to their first " + grouped(kMaxEffectSteps)
-                + " steps");
+            fit.cuts.push_back(
+                grouped(effects) + " effects were cut to their first " + grouped(kMaxEffectSteps) + " steps");
         fit.cutDocument = std::move(cut);
     }
     // What is left must be readable record by record.
