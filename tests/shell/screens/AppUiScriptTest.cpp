@@ -33,6 +33,7 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
+#include "projects/screens/LMProjectCell.h"
 #include "projects/screens/LMProjectsBaseVC.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
@@ -93,6 +94,17 @@ Ref<LMEditorView> ScriptedApp::canvasAfter(const std::string& script, const char
 {
     run(script, name);
     return LMEditorView::current();
+}
+
+Ref<LMEditorView> ScriptedApp::reopenFirstProject(const std::string& then, const char* name)
+{
+    run("tap #viewTabProjects\nwait 0.8\nexpect #projectsCollectionView", "projects");
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+    auto* cell = grid ? dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 })) : nullptr;
+    EXPECT_TRUE(cell) << "a project in the Projects tab";
+    if (!cell)
+        return nullptr;
+    return canvasAfter("tap " + at(host->centerOf(*cell)) + "\n" + then, name);
 }
 
 std::string ScriptedApp::at(gfx::Point point)

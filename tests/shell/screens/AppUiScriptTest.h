@@ -53,6 +53,9 @@ protected:
     void run(const std::string& script, const char* name);
     // Runs a script that leaves an editing screen open: the canvas it shows (null when there is none).
     Ref<LMEditorView> canvasAfter(const std::string& script, const char* name);
+    // The first project of the Projects tab opened again, then `then` run: the canvas it shows (null, and a failure,
+    // when the tab has no project).
+    Ref<LMEditorView> reopenFirstProject(const std::string& then, const char* name);
     static std::string at(gfx::Point);
     // Moves the clock and settles the screen.
     void pause(double seconds);

@@ -10,9 +10,7 @@
 #include "editor/LMEditorView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
-#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/AlertController.h"
-#include "projects/screens/LMProjectCell.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "text/LMTextObjectView.h"
@@ -36,17 +34,6 @@ protected:
         if (host->findView("Got it"))
             run("tap \"Got it\"\nwait 0.5", "notice");
         ASSERT_FALSE(host->findView("#btnShare")) << name << ": Back leaves the editing screen";
-    }
-    // The only stored project opened again from the projects tab.
-    Ref<LMEditorView> reopened(const char* name)
-    {
-        run("tap #viewTabProjects\nwait 0.8\nexpect #projectsCollectionView", "projects");
-        auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
-        auto* cell = grid ? dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 })) : nullptr;
-        EXPECT_TRUE(cell);
-        if (!cell)
-            return nullptr;
-        return canvasAfter("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nsettle", name);
     }
     // The one text object's text, or what the canvas holds instead.
     static std::string onlyText(LMEditorView& canvas)
@@ -81,7 +68,7 @@ TEST_P(DesignBoundsUiScriptTest, AProjectPastATextsBoundOpensCutSaysSoAndKeepsTh
     ASSERT_TRUE(base::writeFile(file, document->dump()).hasValue());
     auto stored = base::readFile(file).value();
 
-    auto cut = reopened("opened-cut");
+    auto cut = reopenFirstProject("wait 1.0\nsettle", "opened-cut");
     ASSERT_TRUE(cut);
     EXPECT_EQ(onlyText(*cut), std::string(10000, 'a'));
     auto* said = alert();
@@ -98,7 +85,7 @@ TEST_P(DesignBoundsUiScriptTest, AProjectPastATextsBoundOpensCutSaysSoAndKeepsTh
     cut = nullptr;
 
     back("saved-cut");
-    auto again = reopened("reopened");
+    auto again = reopenFirstProject("wait 1.0\nsettle", "reopened");
     ASSERT_TRUE(again);
     EXPECT_FALSE(alert()) << "the cut design was saved";
     EXPECT_EQ(onlyText(*again), std::string(10000, 'a'));

@@ -22,7 +22,6 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/window/Application.h"
-#include "projects/screens/LMProjectCell.h"
 #include "projects/store/LMProjectManager.h"
 #include "services/screens/LMFeaturedGifListCell.h"
 #include "services/screens/OnlineMediaScreens.h"
@@ -125,17 +124,6 @@ protected:
             run("tap \"Got it\"\nwait 0.5", "notice");
         ASSERT_FALSE(editor()) << name << ": Back leaves the editing screen";
     }
-    // The stored project opened again from the projects tab (the only project there).
-    Ref<LMEditorView> reopened()
-    {
-        run("tap #viewTabProjects\nwait 0.8\nexpect #projectsCollectionView", "projects");
-        auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
-        auto* cell = grid ? dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 })) : nullptr;
-        EXPECT_TRUE(cell);
-        if (!cell)
-            return nullptr;
-        return canvasAfter("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare", "reopen");
-    }
     // A stored project of two stickers apart, the second above the first, made from a blank canvas; its id.
     std::string storedProjectOfTwoStickers()
     {
@@ -170,7 +158,7 @@ protected:
             SCOPED_TRACE(kind.name);
             auto before = storedRecords(project);
             ASSERT_TRUE(before && before->size() >= 2u);
-            auto opened = reopened();
+            auto opened = reopenFirstProject("wait 1.0\nexpect #btnShare", "reopen");
             ASSERT_TRUE(opened);
             run(kind.change(*opened) + "screenshot " + screenshots + std::to_string(index), kind.name);
             back(kind.name);
