@@ -196,9 +196,9 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         children.push_back(m_canvas.designBackground().backgroundContainerDocument(projectId, isLocal));
         break;
     case shell::LM_MODE::_COLLAGE:
-        children.push_back(hooks.collage()->write(m_canvas, projectId, isLocal).value_or(base::Json::object()));
+        children.push_back(hooks.collage()->writeCollage(m_canvas, projectId, isLocal).value_or(base::Json::object()));
         if (isLocal) {
-            document["collageBackground"] = hooks.collage()->backgroundValue(m_canvas, projectId);
+            document["collageBackground"] = hooks.collage()->collageBackgroundValue(m_canvas, projectId);
             document["collageBackgroundWebUrl"] = storedBundleAddress(m_collageBackgroundImageWebUrl);
             if (auto cells = hooks.collage()->writeCells(m_canvas, projectId, isLocal))
                 document["hotspots"] = *cells;

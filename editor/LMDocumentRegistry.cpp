@@ -117,7 +117,7 @@ void LMStageRecordHooks::Collage::setup(CanvasDocumentHost&) const
 {
 }
 
-std::optional<base::Json> LMStageRecordHooks::Collage::write(CanvasDocumentHost&, const std::string&, bool) const
+std::optional<base::Json> LMStageRecordHooks::Collage::writeCollage(CanvasDocumentHost&, const std::string&, bool) const
 {
     return std::nullopt;
 }
@@ -136,7 +136,7 @@ void LMStageRecordHooks::Collage::readCells(CanvasDocumentHost&, const std::stri
 {
 }
 
-std::string LMStageRecordHooks::Collage::backgroundValue(CanvasDocumentHost&, const std::string&) const
+std::string LMStageRecordHooks::Collage::collageBackgroundValue(CanvasDocumentHost&, const std::string&) const
 {
     return {};
 }

@@ -109,14 +109,15 @@ public:
         // The collage a new collage canvas starts from; without it, the canvas starts without one.
         virtual void setup(CanvasDocumentHost&) const;
         // The layout record and its reader (which runs loadStageChildren once a web layout arrives).
-        virtual std::optional<base::Json> write(CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
+        virtual std::optional<base::Json> writeCollage(
+            CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
         virtual void read(CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
             const base::Json& document) const;
         // Collage mode only: "hotspots" (none without a collage view), "collageBackground" and its reader.
         virtual std::optional<base::Json> writeCells(
             CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
         virtual void readCells(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells) const;
-        virtual std::string backgroundValue(CanvasDocumentHost&, const std::string& projectId) const;
+        virtual std::string collageBackgroundValue(CanvasDocumentHost&, const std::string& projectId) const;
         virtual void readBackground(
             CanvasDocumentHost&, const std::string& projectId, const base::Json& document) const;
         // Makes the selected cell inactive and clears the selection; true when the cell was still selected after

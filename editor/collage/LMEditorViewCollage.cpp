@@ -469,7 +469,7 @@ namespace {
     class CollagePart final : public LMStageRecordHooks::Collage {
     public:
         void setup(CanvasDocumentHost& host) const override { setupCollage(LMEditorView::of(host)); }
-        std::optional<base::Json> write(
+        std::optional<base::Json> writeCollage(
             CanvasDocumentHost& host, const std::string& projectId, bool isLocal) const override
         {
             return exportCollage(LMEditorView::of(host), projectId, isLocal);
@@ -491,7 +491,7 @@ namespace {
         {
             importCollageCells(LMEditorView::of(host), projectId, cells);
         }
-        std::string backgroundValue(CanvasDocumentHost& host, const std::string& projectId) const override
+        std::string collageBackgroundValue(CanvasDocumentHost& host, const std::string& projectId) const override
         {
             return exportCollageBackground(LMEditorView::of(host), projectId);
         }
