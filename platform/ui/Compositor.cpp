@@ -1,7 +1,9 @@
 #include "platform/ui/Compositor.h"
 
 #include <algorithm>
+#include <cairo.h>
 
+#include "platform/base/Log.h"
 #include "platform/base/MemoryArenas.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/Layer.h"
@@ -117,19 +119,31 @@ void Compositor::frame(bool paintNow)
 void Compositor::paint(double time)
 {
     Layer& root = *m_root;
-    bool newBuffer = !m_frameBuffer;
-    if (!m_frameBuffer) {
-        auto bitmap = gfx::BitmapContext::create(m_size, m_scale);
-        if (bitmap.hasValue())
-            m_frameBuffer = std::move(bitmap.value());
-    }
-    if (m_frameBuffer) {
+    // A drawing cairo could not do (memory for a group it ran out of, a singular matrix) leaves the frame's
+    // context unusable for good: every later frame would draw nothing into it. Such a frame is painted whole
+    // again into a new buffer.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool newBuffer = !m_frameBuffer;
+        if (!m_frameBuffer) {
+            auto bitmap = gfx::BitmapContext::create(m_size, m_scale);
+            if (bitmap.hasValue())
+                m_frameBuffer = std::move(bitmap.value());
+        }
+        if (!m_frameBuffer)
+            break;
         auto& context = m_frameBuffer->context();
-        gfx::GraphicsStateSaver saver(context);
-        gfx::Rect bounds = root.bounds();
-        context.translate(-bounds.origin.x, -bounds.origin.y);
-        // Damage is found against the last painted frame, however many frames went unpainted since.
-        m_damage->renderFrame(root, context, m_frameBuffer->pixelSize(), m_scale, time, newBuffer);
+        {
+            gfx::GraphicsStateSaver saver(context);
+            gfx::Rect bounds = root.bounds();
+            context.translate(-bounds.origin.x, -bounds.origin.y);
+            // Damage is found against the last painted frame, however many frames went unpainted since.
+            m_damage->renderFrame(root, context, m_frameBuffer->pixelSize(), m_scale, time, newBuffer);
+        }
+        cairo_status_t status = cairo_status(context.cairo());
+        if (status == CAIRO_STATUS_SUCCESS)
+            break;
+        base::log("a frame's drawing failed (", cairo_status_to_string(status), "): painting it again");
+        m_frameBuffer = nullptr;
     }
     m_paintOwed = false;
     ++m_paintedFrameCount;

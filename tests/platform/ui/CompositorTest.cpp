@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -127,6 +128,44 @@ namespace {
         ASSERT_TRUE(image);
         EXPECT_EQ(ui::testing::pixelString(*image, 1, 1), "0,255,0,255");
         EXPECT_FALSE(screen.compositor.hasPendingFrameForTesting());
+    }
+
+    // A view whose next drawing leaves cairo's context in an error state, as a drawing cairo cannot do does.
+    class FailingDrawView : public View {
+    public:
+        using View::View;
+        bool failsNext { false };
+        void draw(gfx::GraphicsContext& context, gfx::Rect) override
+        {
+            if (std::exchange(failsNext, false))
+                cairo_scale(context.cairo(), 0, 0);
+        }
+    };
+
+    // After a frame whose drawing failed, the window still shows every change: frames must not go on drawing
+    // into a context that refuses everything.
+    TEST(CompositorTest, FramesAfterAFailedDrawingShowTheirChanges)
+    {
+        Screen screen;
+        auto failing = base::makeRef<FailingDrawView>(gfx::Rect(0, 0, 10, 10));
+        screen.window->addSubview(failing);
+        screen.window->setBackgroundColor(gfx::Color(0, 0, 1));
+        failing->failsNext = true;
+        failing->setNeedsDisplay();
+        screen.loop.runUntilIdle();
+        ASSERT_TRUE(screen.compositor.frameBuffer());
+        EXPECT_EQ(ui::testing::pixelString(*screen.compositor.frameBuffer()->makeImage(), 35, 5), "0,0,255,255");
+        struct Change {
+            gfx::Color color;
+            const char* shown;
+        };
+        for (auto change :
+            { Change { gfx::Color(0, 1, 0), "0,255,0,255" }, Change { gfx::Color(1, 0, 0), "255,0,0,255" } }) {
+            screen.window->setBackgroundColor(change.color);
+            screen.loop.advance(1);
+            ASSERT_TRUE(screen.compositor.frameBuffer());
+            EXPECT_EQ(ui::testing::pixelString(*screen.compositor.frameBuffer()->makeImage(), 35, 5), change.shown);
+        }
     }
 
     // A view that counts its layouts and may do more while laying out.
