@@ -175,6 +175,21 @@ protected:
         }
         return dark;
     }
+    // The projects folder made unwritable, a file in its place (which stops root too), and put back; the folder
+    // waits beside it meanwhile.
+    static std::filesystem::path projectsFolder() { return *LMProjectManager::shared().baseURL(); }
+    static void blockProjects()
+    {
+        auto projects = projectsFolder();
+        std::filesystem::rename(projects, projects.parent_path() / "projects-away");
+        ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+    }
+    static void unblockProjects()
+    {
+        auto projects = projectsFolder();
+        std::filesystem::remove(projects);
+        std::filesystem::rename(projects.parent_path() / "projects-away", projects);
+    }
     static size_t storedProjectCount()
     {
         auto listed = LMProjectManager::shared().listProjects();
@@ -217,9 +232,7 @@ wait 0.3
 TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRefused)
 {
     run(blankSquareCanvas() + kHeading, "text");
-    auto projects = *LMProjectManager::shared().baseURL();
-    std::filesystem::rename(projects, projects.parent_path() / "projects-away");
-    ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+    ASSERT_NO_FATAL_FAILURE(blockProjects());
 
     auto closed = runner->run("close", "close");
     ASSERT_FALSE(closed.hasValue()) << "the run ends in the failure, not in silence";
@@ -317,8 +330,7 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
     host->advance(1.0);
 
     // The folder back, the next close of the editing screen stores the canvas and the copy is not needed any more.
-    std::filesystem::remove(projects);
-    std::filesystem::rename(projects.parent_path() / "projects-away", projects);
+    unblockProjects();
     std::optional<base::Expected<void>> again;
     editor()->closeAsTheAppEnds([&](base::Expected<void> result) { again = std::move(result); });
     host->advance(1.0);
@@ -333,9 +345,7 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
 TEST_P(WindowCloseUiScriptTest, ACanvasSavedElsewhereIsNotOfferedAgainAtTheNextStart)
 {
     run(blankSquareCanvas() + kHeading, "text");
-    auto projects = *LMProjectManager::shared().baseURL();
-    std::filesystem::rename(projects, projects.parent_path() / "projects-away");
-    ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+    ASSERT_NO_FATAL_FAILURE(blockProjects());
     ASSERT_FALSE(runner->run("close", "close").hasValue());
     host->advance(1.0);
     ASSERT_EQ(LMKeptCanvases::list().size(), 1u);
@@ -354,8 +364,7 @@ TEST_P(WindowCloseUiScriptTest, ACanvasSavedElsewhereIsNotOfferedAgainAtTheNextS
     host->advance(1.0);
     ui::Application::shared().setQuitHandler(nullptr);
     ASSERT_TRUE(quit);
-    std::filesystem::remove(projects);
-    std::filesystem::rename(projects.parent_path() / "projects-away", projects);
+    unblockProjects();
 
     auto script = home.path() / "next-start.vui";
     std::ofstream(script) << "wait 1.5\nexpect-not \"A canvas was kept\"\n";
@@ -371,9 +380,7 @@ TEST_P(WindowCloseUiScriptTest, ACanvasSavedElsewhereIsNotOfferedAgainAtTheNextS
 TEST_P(WindowCloseUiScriptTest, ClosingTheWindowMidCopyLeavesNothingInTheChosenFolder)
 {
     run(blankSquareCanvas() + kHeading, "text");
-    auto projects = *LMProjectManager::shared().baseURL();
-    std::filesystem::rename(projects, projects.parent_path() / "projects-away");
-    ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+    ASSERT_NO_FATAL_FAILURE(blockProjects());
     ASSERT_FALSE(runner->run("close", "close").hasValue());
     host->advance(1.0);
     auto elsewhere = base::Paths::tmp() / "elsewhere";
@@ -395,8 +402,7 @@ TEST_P(WindowCloseUiScriptTest, ClosingTheWindowMidCopyLeavesNothingInTheChosenF
     host->advance(1.0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 0)
         << "nothing of the copy is left in the folder";
-    std::filesystem::remove(projects);
-    std::filesystem::rename(projects.parent_path() / "projects-away", projects);
+    unblockProjects();
 }
 
 // Back's save is still waiting for its progress display when the window closes: both saves store the one canvas.
