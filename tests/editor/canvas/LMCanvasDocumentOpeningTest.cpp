@@ -463,6 +463,13 @@ TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
         bareText += key.size() + (value.is_string() ? value.get_ref<const std::string&>().size() : 0);
     std::size_t bareValues = 1 + bare.size();
 
+    // An applied effect of as many steps as an effect holds, and `past` more.
+    auto effectOf = [](std::size_t past) {
+        auto steps = base::Json::array();
+        while (steps.size() < design_bounds::kMaxEffectSteps + past)
+            steps.push_back({ { "filter", "LMBrightnessFilter" } });
+        return base::Json { { "Effect", steps } };
+    };
     struct Case {
         const char* name;
         std::function<void(base::Json& design, std::size_t past)> grow;
@@ -541,19 +548,11 @@ TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
             },
             true },
         { "steps of an object's effect",
-            [](base::Json& design, std::size_t past) {
-                auto steps = base::Json::array();
-                while (steps.size() < design_bounds::kMaxEffectSteps + past)
-                    steps.push_back({ { "filter", "LMBrightnessFilter" } });
-                firstObject(design)["appliedEffect"] = { { "Effect", steps } };
-            },
+            [&](base::Json& design, std::size_t past) { firstObject(design)["appliedEffect"] = effectOf(past); },
             true },
         { "steps of the photo's effect",
-            [](base::Json& design, std::size_t past) {
-                auto steps = base::Json::array();
-                while (steps.size() < design_bounds::kMaxEffectSteps + past)
-                    steps.push_back({ { "filter", "LMBrightnessFilter" } });
-                design["imageSettings"] = { { "appliedEffect", { { "Effect", steps } } } };
+            [&](base::Json& design, std::size_t past) {
+                design["imageSettings"] = { { "appliedEffect", effectOf(past) } };
             },
             true },
         { "the stage's children",
