@@ -1,5 +1,6 @@
 #include "editor/LMCanvasExporter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <utility>
@@ -81,11 +82,21 @@ CapturedContainer captureContainer(LMEditorView& canvas, bool hideCanvas)
     return captured;
 }
 
-// The object's picture without its handle margin, at the screen's scale.
-Ref<gfx::Image> stillPicture(ui::View& view, gfx::Rect inset)
+// The view's bounds without an object's handle margin, when it has one: what its picture covers.
+gfx::Rect pictureBounds(ui::View& view)
+{
+    auto* object = dynamic_cast<LMObjectView*>(&view);
+    if (object && object->hasContentInset())
+        return view.bounds().insetBy(object->globalInset, object->globalInset);
+    return view.bounds();
+}
+
+// The object's picture without its handle margin (or the part `inset` names), at the screen's scale unless
+// another is given.
+Ref<gfx::Image> stillPicture(ui::View& view, gfx::Rect inset, double scale = ui::Screen::main().scale())
 {
     view.layoutIfNeeded();
-    auto bitmap = gfx::BitmapContext::create(inset.size, ui::Screen::main().scale(), gfx::Opaque::No);
+    auto bitmap = gfx::BitmapContext::create(inset.size, scale, gfx::Opaque::No);
     if (!bitmap.hasValue())
         return nullptr;
     auto& context = bitmap.value()->context();
@@ -99,11 +110,7 @@ Ref<gfx::Image> stillPicture(ui::View& view, gfx::Rect inset)
 Ref<ui::Layer> exportLayerFor(ui::View& view, double s)
 {
     auto layer = ui::Layer::create();
-    auto bounds = view.bounds();
-    auto inset = bounds;
-    auto* object = dynamic_cast<LMObjectView*>(&view);
-    if (object && object->hasContentInset())
-        inset = bounds.insetBy(object->globalInset, object->globalInset);
+    auto inset = pictureBounds(view);
     auto center = view.center();
     double w = inset.size.width;
     double h = inset.size.height;
@@ -119,7 +126,7 @@ Ref<ui::Layer> exportLayerFor(ui::View& view, double s)
         content->fillExportLayer(*layer, s);
         return layer;
     }
-    layer->setContents(object ? stillPicture(view, inset) : snapshotImage(view));
+    layer->setContents(dynamic_cast<LMObjectView*>(&view) ? stillPicture(view, inset) : snapshotImage(view));
     return layer;
 }
 
@@ -128,10 +135,7 @@ Ref<ui::Layer> exportLayerFor(ui::View& view, double s)
 void drawStillView(gfx::GraphicsContext& context, ui::View& view, double s)
 {
     view.layoutIfNeeded();
-    auto inset = view.bounds();
-    auto* object = dynamic_cast<LMObjectView*>(&view);
-    if (object && object->hasContentInset())
-        inset = inset.insetBy(object->globalInset, object->globalInset);
+    auto inset = pictureBounds(view);
     auto center = view.center();
     double w = inset.size.width;
     double h = inset.size.height;
@@ -203,10 +207,39 @@ Ref<gfx::Image> flattenedImage(const Ref<gfx::Image>& image, gfx::Size size)
 
 Ref<gfx::Image> exportStillPicture(LMObjectView& object)
 {
-    auto inset = object.bounds();
-    if (object.hasContentInset())
-        inset = inset.insetBy(object.globalInset, object.globalInset);
-    return stillPicture(object, inset);
+    return stillPicture(object, pictureBounds(object));
+}
+
+void setExportStillContents(ui::Layer& layer, LMObjectView& object, double s)
+{
+    auto inset = pictureBounds(object);
+    double w = inset.width(), h = inset.height();
+    if (!(w > 0 && h > 0))
+        return;
+    double screenScale = ui::Screen::main().scale();
+    if (std::max(w, h) * screenScale <= gfx::kMaxImageDimension) {
+        layer.setContents(stillPicture(object, inset));
+        return;
+    }
+    // Tiles at the pixels the video shows the object at (never finer than the screen's), within a budget
+    // that keeps a text of the longest length to a few hundred megabytes at most.
+    constexpr double kTileSide = 4096;
+    constexpr double kMostPixels = 64e6;
+    auto t = object.transform();
+    double objectScale = std::max(std::hypot(t.a, t.c), std::hypot(t.b, t.d));
+    double scale = std::min({ screenScale, s * objectScale, std::sqrt(kMostPixels / (w * h)) });
+    if (!(scale > 0))
+        return;
+    double step = kTileSide / scale;
+    for (double y = 0; y < h; y += step) {
+        for (double x = 0; x < w; x += step) {
+            gfx::Rect part { inset.origin.x + x, inset.origin.y + y, std::min(step, w - x), std::min(step, h - y) };
+            auto tile = ui::Layer::create();
+            tile->setFrame({ s * x, s * y, s * part.width(), s * part.height() });
+            tile->setContents(stillPicture(object, part, scale));
+            layer.addSublayer(tile);
+        }
+    }
 }
 
 void LMCanvasExporter::exportAnimatedCanvas()

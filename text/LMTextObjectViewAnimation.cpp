@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "editor/LMAnimatedContent.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "text/LMTextObjectView.h"
@@ -50,14 +51,14 @@ void LMTextObjectView::playAnimating()
         m_textAnimation->replay();
 }
 
-void LMTextObjectView::fillExportLayer(ui::Layer& objectLayer, double)
+void LMTextObjectView::fillExportLayer(ui::Layer& objectLayer, double exportScale)
 {
     if (!m_textAnimation)
         return;
     // The still text moves in a layer of its own, so the on-screen animation and its layer stay untouched.
     auto content = ui::Layer::create();
     content->setFrame(objectLayer.bounds());
-    content->setContents(exportStillPicture(*this));
+    setExportStillContents(*content, *this, exportScale);
     objectLayer.addSublayer(content);
     m_textAnimation->copy()->apply(content, false, true);
 }

@@ -55,11 +55,11 @@ protected:
         return canvas;
     }
     // White text on a red plate, so that where it is shows plainly.
-    Ref<LMTextObjectView> addText(LMEditorView& canvas, gfx::Point center = { 200, 150 })
+    Ref<LMTextObjectView> addText(LMEditorView& canvas, gfx::Point center = { 200, 150 }, std::string words = "HHHH")
     {
         auto text = LMTextObjectView::create({ 0, 0, 300, 300 });
         text->setSuperViewSize(canvas.imgView()->bounds().size);
-        text->setText("HHHH");
+        text->setText(std::move(words));
         text->setFillColor(gfx::Color::white());
         text->updateFill();
         text->layoutTextContent();
@@ -268,6 +268,36 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
                 std::filesystem::path(folder) / (std::string("text-") + (c.loop ? "loop" : "once") + ".mp4"),
                 std::filesystem::copy_options::overwrite_existing);
         }
+    }
+}
+
+TEST_F(TextAnimationTest, ATextTooTallForOnePictureStillMovesInTheVideo)
+{
+    // Taller than the largest picture at any scale, as a text of thousands of letters is: the plate's part
+    // over the canvas shows at rest once the text has faded in.
+    auto canvas = photoCanvas();
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += "HHHH\n";
+    auto text = addText(*canvas, { 200, 150 }, lines + "HHHH");
+    animate(*text, T::_opacity, false, 0.5);
+    settle();
+    canvas->objects().stopAnimations();
+    canvas->exporter().exportContent();
+    ASSERT_TRUE(m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 120));
+    ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
+    ASSERT_EQ(m_host->exportResults.size(), 1u);
+    auto asset = av::Asset::open(*m_host->exportResults.front()->contentURL).value();
+    auto generator = av::ImageGenerator::create(asset);
+    generator->setRequestedTimeToleranceBefore(av::Time::zero());
+    generator->setRequestedTimeToleranceAfter(av::Time::zero());
+    auto frame = generator->copyImage(av::Time::fromSeconds(0.9)).value();
+    auto origin = canvas->imgView()->frame().origin;
+    for (double y : { 20.0, 150.0, 280.0 }) {
+        SCOPED_TRACE(y);
+        auto pixel = frame->pixelAt(int(origin.x + 200), int(origin.y + y));
+        EXPECT_GT(int(pixel.r), 180);
+        EXPECT_LT(int(pixel.g), 80);
     }
 }
 
