@@ -61,8 +61,6 @@ Ref<ui::Button> makeCloseButton(std::function<void()> action)
     button->setAccessibilityIdentifier("btnBack");
     button->setImage(symbolImage("xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
     button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
-    // The way out of the chooser it closes, so Escape's too.
-    button->setKeyEquivalents({ ui::Key::Escape });
     return button;
 }
 
@@ -94,6 +92,8 @@ ChooserTopBar makeChooserTopBar(ui::View& root, const char* placeholder, std::fu
     ChooserTopBar bar;
     bar.close = makeCloseButton(std::move(onClose));
     root.addSubview(bar.close);
+    // The way out of the chooser it closes, so Escape's too, once a search being edited is left.
+    root.setEscapeButton(bar.close);
     bar.search = ui::SearchBar::create();
     bar.search->setAccessibilityIdentifier("searchBar");
     bar.search->setPlaceholder(placeholder);

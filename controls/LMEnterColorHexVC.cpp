@@ -35,7 +35,7 @@ void LMEnterColorHexVC::loadView()
     cancel->setTitle(std::string("Cancel"));
     cancel->setAccessibilityIdentifier("btnCancel");
     cancel->addAction([this](ui::Control&) { onCancel(); }, ui::ControlEvent::TouchUpInside);
-    cancel->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(cancel);
     box->addSubview(cancel);
     auto ok = ui::Button::create(ui::ButtonType::System, { 160, 114, 120, 40 });
     ok->setTitle(std::string("OK"));

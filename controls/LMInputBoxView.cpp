@@ -116,20 +116,19 @@ void LMInputBoxView::buildContents()
         m_textInput = addField(false, "");
         break;
     }
-    auto addButton = [&](const std::string& text, double x, std::function<void()> action, const char* identifier,
-                         ui::Key key) {
+    auto addButton = [&](const std::string& text, double x, std::function<void()> action, const char* identifier) {
         auto button = ui::Button::create(ui::ButtonType::System, { x, y, width / 2 - 12, 36 });
         button->setTitle(text);
-        button->setKeyEquivalents({ key });
         button->setAccessibilityIdentifier(identifier);
         button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
         box.addSubview(button);
+        return button;
     };
+    setEscapeButton(addButton(
+        cancelButtonText.value_or("Cancel"), 8, [this] { cancelButtonTapped(); }, "cancelButton"));
     addButton(
-        cancelButtonText.value_or("Cancel"), 8, [this] { cancelButtonTapped(); }, "cancelButton", ui::Key::Escape);
-    addButton(
-        submitButtonText.value_or("OK"), width / 2 + 4, [this] { submitButtonTapped(); }, "submitButton",
-        ui::Key::Return);
+        submitButtonText.value_or("OK"), width / 2 + 4, [this] { submitButtonTapped(); }, "submitButton")
+        ->setKeyEquivalents({ ui::Key::Return });
     y += 44;
     auto frame = box.frame();
     box.setFrame({ frame.origin.x, frame.midY() - y / 2, frame.size.width, y });

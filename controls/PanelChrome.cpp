@@ -44,7 +44,7 @@ Ref<ui::View> makeCancelApplyPanel(
     auto cancel = makePanelButton(
         "Cancel", "btnCancel", cancelFrame, [onCancel = std::move(onCancel)](ui::Button&) { onCancel(); });
     // Escape is this panel's Cancel: it stands in front of the object's panel, whose Escape would keep the change.
-    cancel->setKeyEquivalents({ ui::Key::Escape });
+    root->setEscapeButton(cancel);
     root->addSubview(cancel);
     gfx::Rect applyFrame { { width - cancelFrame.maxX(), cancelFrame.origin.y }, cancelFrame.size };
     root->addSubview(

@@ -36,7 +36,7 @@ Ref<ui::View> makeRoot(bool dark)
     return root;
 }
 
-Ref<ui::Button> makeBackButton(bool dark, std::function<void()> action)
+Ref<ui::Button> addBackButton(ui::View& root, bool dark, std::function<void()> action)
 {
     auto back = ui::Button::create(ui::ButtonType::System, { 8, 8, 72, 36 });
     back->setAccessibilityIdentifier("btnBack");
@@ -44,8 +44,8 @@ Ref<ui::Button> makeBackButton(bool dark, std::function<void()> action)
     back->setTitleColor(foreground(dark));
     back->setTitleLabelFont(text::Font::systemFont(17));
     back->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
-    // Escape goes back as this button does, once a search being edited on the screen is left.
-    back->setKeyEquivalents({ ui::Key::Escape });
+    root.addSubview(back);
+    root.setEscapeButton(back);
     return back;
 }
 

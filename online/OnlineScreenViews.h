@@ -21,8 +21,9 @@ inline constexpr double kHeaderHeight = 52;
 
 // The screen's root view, the size of the main screen, in `background`.
 Ref<ui::View> makeRoot(bool dark);
-// A back chevron at the header's left, running `action`.
-Ref<ui::Button> makeBackButton(bool dark, std::function<void()> action);
+// A back chevron at the header's left of the screen's `root`, running `action`; Escape goes back as it does, once a
+// search being edited on the screen is left.
+Ref<ui::Button> addBackButton(ui::View& root, bool dark, std::function<void()> action);
 Ref<ui::Label> makeTitleLabel(const std::string& text, bool dark, double width);
 // The GIF pickers' search bar: dark keyboard, search key, no capitalisation, no background, 17 points.
 Ref<ui::SearchBar> makeGifSearchBar(gfx::Rect frame);

@@ -36,7 +36,7 @@ base::Installed<std::shared_ptr<LMBubbleCanvasActions>>& LMEditTextBubblesVC::ca
 void LMEditTextBubblesVC::loadView()
 {
     auto root = text_panels::makePanelRoot(*this);
-    addButton(*root, "btnBack", "Back", { 8, 8, 60, 36 }, [this] { onBack(); })->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(addButton(*root, "btnBack", "Back", { 8, 8, 60, 36 }, [this] { onBack(); }));
     const std::pair<LM_BUBBLE_TYPE, const char*> kinds[]
         = { { LM_BUBBLE_TYPE::square, "btnBubbleSquare" }, { LM_BUBBLE_TYPE::talk, "btnBubbleTalk" },
               { LM_BUBBLE_TYPE::thought, "btnBubbleThought" }, { LM_BUBBLE_TYPE::comic, "btnBubbleComic" } };

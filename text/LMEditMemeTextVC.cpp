@@ -53,9 +53,7 @@ void LMEditMemeTextVC::loadView()
         return made;
     };
     // The panel hides the editor's header: Escape is its Cancel, which takes the sizes tried back.
-    button(*root, "btnCancel", "Cancel", { 4, 4, 60, 36 }, [this] {
-        clickOnCancel();
-    })->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(button(*root, "btnCancel", "Cancel", { 4, 4, 60, 36 }, [this] { clickOnCancel(); }));
     button(*root, "btnApply", "Apply", { width - 64, 4, 60, 36 }, [this] {
         clickOnApply();
     })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);

@@ -27,9 +27,7 @@ void LMEnterMemeTextVC::loadView()
     auto button
         = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
               std::function<void()> action) { return controls::addButton(parent, title, identifier, frame, action); };
-    button(*root, "btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] {
-        onCancel();
-    })->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(button(*root, "btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] { onCancel(); }));
     // Built at a phone's width; what lies at the right edge keeps to it on a wider screen.
     button(*root, "btnOk", "OK", { width - 92, 50, 80, 36 }, [this] {
         onOk();

@@ -82,9 +82,7 @@ void LMEnterTextVC::loadView()
     };
     // Built at a phone's width: on a wider screen Clear stays in the middle, OK at the right edge, and the row of
     // tool buttons spreads across.
-    makeButton("btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] {
-        onCancel();
-    })->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(makeButton("btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] { onCancel(); }));
     makeButton("btnClear", "Clear", { width / 2 - 40, 50, 80, 36 }, [this] {
         onClearText();
     })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);

@@ -85,7 +85,7 @@ void LMNewAddTextVC::loadView()
     };
     // A menu over the editing screen: Escape leaves it as Back does.
     // The window has no status bar above the screen: Back keeps to the top as on the app's other screens.
-    button("btnBack", "Back", { 8, 8, 60, 36 }, [this] { clickOnBack(); })->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(button("btnBack", "Back", { 8, 8, 60, 36 }, [this] { clickOnBack(); }));
     auto heading = button("btnAddHeading", "Add a heading", { 20, 58, width - 40, 56 }, [this] { onAddHeading(); });
     heading->titleLabel().setFont(text::Font::boldSystemFont(28));
     auto subheading
@@ -272,9 +272,7 @@ void LMEditTextMainMenuVC::loadView()
     auto button = [&](const char* identifier, const char* title, gfx::Rect frame, std::function<void()> action) {
         return controls::addButton(*root, title, identifier, frame, std::move(action));
     };
-    button("btnBack", "Back", { 8, 8, 60, 36 }, [this] {
-        clickOnBackButton();
-    })->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(button("btnBack", "Back", { 8, 8, 60, 36 }, [this] { clickOnBackButton(); }));
     button("btnAddText", "Text", { 90, 70, 100, 60 }, [this] { onAddText(); });
     button("btnAddMemeText", "Meme text", { 200, 70, 120, 60 }, [this] { onAddMemeText(); });
 }

@@ -39,21 +39,13 @@ bool LMCatalogueNavigationVC::isBackGestureEnabled()
     return gesture && gesture->isEnabled();
 }
 
-bool LMCatalogueNavigationVC::handleKeyCommand(const ui::KeyEvent& event)
-{
-    // The screen shown takes its keys first (the editing screen's undo).
-    if (ui::NavigationController::handleKeyCommand(event))
-        return true;
-    if (event.key != ui::Key::Escape || event.modifiers != ui::KeyModifiers {} || !isBackGestureEnabled()
-        || viewControllers().size() < 2)
-        return false;
-    popViewController(true);
-    return true;
-}
-
 bool LMCatalogueNavigationVC::accessibilityPerformEscape()
 {
-    if (showsEditingScreen())
-        return false;
-    return ui::NavigationController::accessibilityPerformEscape();
+    if (escapeInView())
+        return true;
+    if (isBackGestureEnabled() && viewControllers().size() >= 2) {
+        popViewController(true);
+        return true;
+    }
+    return !showsEditingScreen() && dismissOnEscape();
 }

@@ -11,8 +11,8 @@ public:
     explicit LMCatalogueNavigationVC(Ref<ui::ViewController> root);
 
     void viewDidLoad() override;
-    // Escape pops like the edge drag, and only when the drag is on, once the screen shown has not used it.
-    bool handleKeyCommand(const ui::KeyEvent&) override;
+    // Escape pops like the edge drag, and only when the drag is on, once the screen shown has not used it; an
+    // editing screen is left only through its own Back, so Escape never dismisses the stack from under it.
     bool accessibilityPerformEscape() override;
     void navigationControllerDidShow(ui::NavigationController&, ui::ViewController&, bool animated) override;
 

@@ -39,7 +39,7 @@ Ref<ui::Label> addHeaderBar(ui::View& root, const std::string& title, std::funct
     back->setTitleColor(textColor());
     back->setTitleLabelFont(text::Font::systemFont(30));
     back->addAction([onBack = std::move(onBack)](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
-    back->setKeyEquivalents({ ui::Key::Escape });
+    root.setEscapeButton(back);
     root.addSubview(back);
     auto label = ui::Label::create({ 56, 4, width - 112, 42 });
     label->setAccessibilityIdentifier("lblTitle");

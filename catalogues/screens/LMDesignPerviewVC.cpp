@@ -28,7 +28,7 @@ void LMDesignPerviewVC::loadView()
 {
     auto root = onlinemedia::makeRoot(false);
     auto bounds = root->bounds();
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    onlinemedia::addBackButton(*root, false, [this] { onBack(); });
     root->addSubview(onlinemedia::makeTitleLabel("Preview", false, bounds.width()));
     auto cancel = makeHeaderButton("btnCancel", "Cancel", { bounds.width() - 150, 8, 72, 36 });
     cancel->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);

@@ -32,7 +32,7 @@ void LMDesignTemplateListVC::loadView()
 {
     auto root = onlinemedia::makeRoot(false);
     auto bounds = root->bounds();
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    onlinemedia::addBackButton(*root, false, [this] { onBack(); });
     root->addSubview(onlinemedia::makeTitleLabel("Canvas Size", false, bounds.width()));
     auto layout = base::makeRef<ui::CollectionViewFlowLayout>();
     auto grid = ui::CollectionView::create(

@@ -56,7 +56,7 @@ void LMEditCollageVC::loadView()
     setView(root);
     auto back = tool_panels::makeTextButton("btnBack", "‹", { 6, 4, 44, 36 });
     back->addAction([this](ui::Control&) { backBtnClicked(); }, ui::ControlEvent::TouchUpInside);
-    back->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(back);
     root->addSubview(back);
     m_lblTitle = tool_panels::makeLabel("Collage", { 60, 4, 270, 36 });
     m_lblTitle->setTextAlignment(text::TextAlignment::Center);

@@ -108,9 +108,8 @@ void LMGraphicListVC::loadView()
     auto root = onlinemedia::makeRoot(true);
     double width = root->bounds().width();
     double height = root->bounds().height();
-    auto back = onlinemedia::makeBackButton(true, [this] { onBack(); });
+    auto back = onlinemedia::addBackButton(*root, true, [this] { onBack(); });
     back->setFrame({ 8, 12, 72, 36 });
-    root->addSubview(back);
     m_backButton = back;
     auto bar = onlinemedia::makeGifSearchBar({ 84, 2, width - 92, ui::SearchBar::kHeight });
     bar->setAccessibilityIdentifier("searchBar");

@@ -62,7 +62,7 @@ void LMMemeStyleListVC::loadView()
     auto root = onlinemedia::makeRoot(false);
     double width = root->bounds().width();
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    onlinemedia::addBackButton(*root, false, [this] { onBack(); });
     root->addSubview(onlinemedia::makeTitleLabel("Choose a meme style", false, width));
     auto layout = ui::CollectionViewFlowLayout::create();
     double top = onlinemedia::kHeaderHeight;

@@ -34,7 +34,7 @@ void LMSVGColorVC::loadView()
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     auto back
         = controls::makePanelButton("Back", "btnBack", { 8, 4, 70, 36 }, [this](ui::Button&) { clickOnBackButton(); });
-    back->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(back);
     root->addSubview(back);
     auto title = ui::Label::create({ 88, 4, width - 176, 36 });
     title->setText("Sticker Colors");

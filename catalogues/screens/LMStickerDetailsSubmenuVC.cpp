@@ -114,7 +114,7 @@ void LMStickerDetailsSubmenuVC::loadView()
     double width = root->bounds().width();
     btnBack = tool_panels::makeTextButton("btnBack", "‹", { 6, 2, 44, 36 });
     btnBack->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
-    btnBack->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(btnBack);
     root->addSubview(btnBack);
     lblTitle = tool_panels::makeLabel("Stickers", { 56, 2, width - 140, 36 });
     lblTitle->setAccessibilityIdentifier("lblTitle");

@@ -70,9 +70,8 @@ void LMStickerSearchVC::loadView()
     auto root = onlinemedia::makeRoot(false);
     double width = root->bounds().width();
     double height = root->bounds().height();
-    auto back = onlinemedia::makeBackButton(false, [this] { clickOnBackButton(); });
+    auto back = onlinemedia::addBackButton(*root, false, [this] { clickOnBackButton(); });
     back->setFrame({ 8, 12, 72, 36 });
-    root->addSubview(back);
     auto bar = ui::SearchBar::create({ 84, 2, width - 92, ui::SearchBar::kHeight });
     bar->setAccessibilityIdentifier("searchBar");
     bar->setPlaceholder("Search Stickers");

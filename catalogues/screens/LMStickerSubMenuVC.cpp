@@ -37,7 +37,7 @@ void LMStickerSubMenuVC::loadView()
     LMBorderGridPanel::loadView();
     m_backButton = makeBarButton("btnBack", "‹", { 6, 2, 44, 36 });
     m_backButton->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
-    m_backButton->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(m_backButton);
     barView->addSubview(tool_panels::makeLabel("Stickers", { 56, 2, 200, 36 }));
     borderCollectionView->setAccessibilityIdentifier("stickerCollectionView");
 }

@@ -121,7 +121,7 @@ void LMTemplatesOldVC::loadView()
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     double width = root->bounds().width();
     double height = root->bounds().height();
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { clickOnBack(); }));
+    onlinemedia::addBackButton(*root, false, [this] { clickOnBack(); });
     auto title = onlinemedia::makeTitleLabel("", false, width);
     title->setAccessibilityIdentifier("lblTag");
     root->addSubview(title);

@@ -82,8 +82,7 @@ void LMTemplatesVC::loadView()
 {
     auto root = onlinemedia::makeRoot(false);
     double width = root->bounds().width();
-    m_backButton = onlinemedia::makeBackButton(false, [this] { clickOnBack(); });
-    root->addSubview(m_backButton);
+    m_backButton = onlinemedia::addBackButton(*root, false, [this] { clickOnBack(); });
     mSearchBar = ui::SearchBar::create({ kSearchLeft, 6, width - kSearchLeft - 8, ui::SearchBar::kHeight });
     mSearchBar->setAccessibilityIdentifier("mSearchBar");
     mSearchBar->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);

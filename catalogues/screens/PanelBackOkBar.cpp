@@ -12,7 +12,7 @@ void addBackAndOKButtons(ui::View& root, std::function<void()> back, std::functi
     auto backButton = tool_panels::makeTextButton("btnBack", "Back", { 8, 4, 70, 36 });
     backButton->addAction([back = std::move(back)](ui::Control&) { back(); }, ui::ControlEvent::TouchUpInside);
     // Escape leaves the panel as Back does, before the editor's header would take it.
-    backButton->setKeyEquivalents({ ui::Key::Escape });
+    root.setEscapeButton(backButton);
     root.addSubview(backButton);
     auto okButton = tool_panels::makeTextButton("btnOK", "OK", { width - 78, 4, 70, 36 });
     okButton->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);

@@ -40,7 +40,7 @@ Ref<ui::Button> addCutoutIntroBackButton(ui::View& root, const std::string& iden
     ui::DynamicBackground::set(root, ui::DynamicColor::systemBackground());
     auto button = makeCutoutTextButton("Back", identifier, std::move(back));
     // Back leaves without losing anything: Escape does the same.
-    button->setKeyEquivalents({ ui::Key::Escape });
+    root.setEscapeButton(button);
     root.addSubview(button);
     return button;
 }

@@ -181,17 +181,15 @@ void LMAIPromptVC::viewWillDisappear(bool)
     hideKeyboard();
 }
 
-bool LMAIPromptVC::handleKeyCommand(const ui::KeyEvent& event)
+bool LMAIPromptVC::accessibilityPerformEscape()
 {
     // The prompt is no search bar, which would leave its editing on Escape by itself: without this the Back
     // button would take the key and the words typed would go with the screen.
-    if (event.key == ui::Key::Escape && event.modifiers == ui::KeyModifiers {}) {
-        if (auto prompt = txtPrompt.lock(); prompt && prompt->isFirstResponder()) {
-            prompt->resignFirstResponder();
-            return true;
-        }
+    if (auto prompt = txtPrompt.lock(); prompt && prompt->isFirstResponder()) {
+        prompt->resignFirstResponder();
+        return true;
     }
-    return LMAIBaseVC::handleKeyCommand(event);
+    return LMAIBaseVC::accessibilityPerformEscape();
 }
 
 void LMAIPromptVC::setUpPromptAndStrips(const std::string& styleTag)

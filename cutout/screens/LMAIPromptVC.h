@@ -56,7 +56,7 @@ public:
     // The keyboard goes with the screen.
     void viewWillDisappear(bool animated) override;
     // Escape while the prompt is typed ends the typing and keeps the words; the next Escape takes the Back button.
-    bool handleKeyCommand(const ui::KeyEvent&) override;
+    bool accessibilityPerformEscape() override;
 
 protected:
     WeakRef<kit::PlaceholderTextView> txtPrompt;

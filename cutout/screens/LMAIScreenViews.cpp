@@ -23,7 +23,7 @@ ui::DynamicColor foreground()
 Ref<ui::View> headedRoot(const std::string& title, std::function<void()> back)
 {
     auto root = onlinemedia::makeRoot(false);
-    root->addSubview(onlinemedia::makeBackButton(false, std::move(back)));
+    onlinemedia::addBackButton(*root, false, std::move(back));
     root->addSubview(onlinemedia::makeTitleLabel(title, false, root->bounds().width()));
     return root;
 }

@@ -75,7 +75,7 @@ void LMCutoutShapVC::loadView()
     m_okButton = makeCutoutTextButton("OK", "shapeOK", [this] { clickOnOKButton(); });
     m_okButton->setTitleLabelFont(text::Font::boldSystemFont(17));
     // As the crop screen's bar: Escape gives the shape up, Return takes it.
-    m_cancelButton->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(m_cancelButton);
     m_okButton->setKeyEquivalents({ ui::Key::Return });
     view().addSubview(m_okButton);
 

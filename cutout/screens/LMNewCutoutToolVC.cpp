@@ -50,7 +50,7 @@ void LMNewCutoutToolVC::viewDidLoad()
     m_btnBack = makeCutoutTextButton("Back", "cutoutBack", [this] { onBackAction(); });
     m_btnBack->setTitleColor(gfx::Color::white());
     // Back leaves without losing anything: Escape does the same.
-    m_btnBack->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(m_btnBack);
     view().addSubview(m_btnBack);
     m_lblTitle = ui::Label::create();
     m_lblTitle->setText("Cut Out");

@@ -19,12 +19,14 @@ void LMBorderDetailsSubmenuVC::loadView()
     btnBack->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
     btnCancel = makeBarButton("btnCancel", "Cancel", { 6, 2, 80, 36 });
     btnCancel->addAction([this](ui::Control&) { clickOnCancelButton(); }, ui::ControlEvent::TouchUpInside);
-    // Whichever of the two shows answers Escape, before the editor's header would take it.
-    btnBack->setKeyEquivalents({ ui::Key::Escape });
-    btnCancel->setKeyEquivalents({ ui::Key::Escape });
     btnApply = makeBarButton("btnApply", "Apply", { width - 86, 2, 80, 36 });
     btnApply->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     btnApply->addAction([this](ui::Control&) { clickOnOKButton(); }, ui::ControlEvent::TouchUpInside);
+}
+
+bool LMBorderDetailsSubmenuVC::accessibilityPerformEscape()
+{
+    return escapeInView() || pressForEscape(btnBack) || pressForEscape(btnCancel);
 }
 
 void LMBorderDetailsSubmenuVC::viewDidLoad()

@@ -21,6 +21,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Whichever of Back and Cancel shows answers Escape, before the editor's header would take it.
+    bool accessibilityPerformEscape() override;
 
     void clickOnCancelButton();
     void clickOnOKButton();

@@ -23,7 +23,7 @@ void LMBordersSubMenuVC::loadView()
     double width = view().bounds().width();
     auto back = makeBarButton("btnBack", "‹", { 6, 2, 44, 36 });
     back->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
-    back->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(back);
     barView->addSubview(tool_panels::makeLabel("Borders", { 56, 2, 120, 36 }));
     btnDelete = makeBarButton("btnDelete", "Remove", { width - 96, 2, 90, 36 });
     btnDelete->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);

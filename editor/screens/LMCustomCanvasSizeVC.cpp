@@ -57,7 +57,7 @@ void LMCustomCanvasSizeVC::loadView()
     btnOk->setAccessibilityIdentifier("btnOk");
     btnOk->setTitle(std::string("OK"));
     btnOk->addAction([this](ui::Control&) { onOk(); }, ui::ControlEvent::TouchUpInside);
-    btnCancel->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(btnCancel);
     btnOk->setKeyEquivalents({ ui::Key::Return });
     viewContainer->addSubview(btnCancel);
     viewContainer->addSubview(btnOk);

@@ -46,7 +46,7 @@ void LMEditCanvasVC::loadView()
         *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     auto back = panelButton("btnBack", "‹", { 6, 4, 44, 36 });
     back->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
-    back->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(back);
     auto ok = panelButton("btnOK", "✓", { 340, 4, 44, 36 });
     ok->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     ok->addAction([this](ui::Control&) { clickOnOKButton(); }, ui::ControlEvent::TouchUpInside);

@@ -152,7 +152,7 @@ void LMEditMainVC::loadView()
     m_btnDrawDone->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     m_btnDrawCancel->addAction([this](ui::Control&) { onDrawCancel(); }, ui::ControlEvent::TouchUpInside);
     // The draw menu stands in for the header, whose Back answers Escape: here Cancel does.
-    m_btnDrawCancel->setKeyEquivalents({ ui::Key::Escape });
+    m_viewDrawMenu->setEscapeButton(m_btnDrawCancel);
     m_btnDrawDone->addAction([this](ui::Control&) { onDrawDone(); }, ui::ControlEvent::TouchUpInside);
     m_btnDrawUndo->addAction([this](ui::Control&) { onDrawUndo(); }, ui::ControlEvent::TouchUpInside);
     m_btnDrawRedo->addAction([this](ui::Control&) { onDrawRedo(); }, ui::ControlEvent::TouchUpInside);
@@ -181,7 +181,7 @@ void LMEditMainVC::buildHeader(ui::View& root)
     m_btnBack = makeButton("btnBack", "‹ Back", { 6, 5, 70, 40 });
     m_btnBack->addAction([this](ui::Control&) { goBack(false); }, ui::ControlEvent::TouchUpInside);
     // Escape goes the way Back goes, storing what Back stores; what stands in front of the screen takes it first.
-    m_btnBack->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(m_btnBack);
     m_btnSettings = makeButton("btnSettings", "⚙", { 80, 5, 44, 40 });
     m_btnSettings->addAction([this](ui::Control&) { onSettings(); }, ui::ControlEvent::TouchUpInside);
     m_btnPlayAnimation = makeButton("btnPlayAnimation", "▶", { width - 140, 5, 44, 40 });
@@ -201,7 +201,7 @@ void LMEditMainVC::buildHeader(ui::View& root)
     m_btnEditBack = makeButton("btnEditBack", "‹", { 6, 5, 44, 40 });
     m_btnEditBack->addAction([this](ui::Control&) { finishObjectEditing(); }, ui::ControlEvent::TouchUpInside);
     // While an object is edited (the top bar hidden), Escape closes its panel as this chevron does.
-    m_btnEditBack->setKeyEquivalents({ ui::Key::Escape });
+    m_viewMainHeader->setEscapeButton(m_btnEditBack);
     m_btnEditDelete = makeButton("btnEditDelete", "🗑", { width - 50, 5, 44, 40 });
     m_btnEditDelete->addAction([this](ui::Control&) { deleteActiveObject(); }, ui::ControlEvent::TouchUpInside);
     m_btnEditDelete->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
@@ -301,8 +301,6 @@ void LMEditMainVC::buildDropDown(ui::View& root)
     m_btnHideDropDown->setAccessibilityIdentifier("btnHideDropDown");
     m_btnHideDropDown->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     m_btnHideDropDown->addAction([this](ui::Control&) { onHideDropDown(); }, ui::ControlEvent::TouchUpInside);
-    // Escape closes the drop-down as a tap outside it does (the button is there only while it is open).
-    m_btnHideDropDown->setKeyEquivalents({ ui::Key::Escape });
     root.insertSubviewBelow(m_btnHideDropDown, *m_viewMainHeader);
     root.addSubview(m_viewDropDownMenu);
 }
@@ -311,8 +309,6 @@ void LMEditMainVC::setDropDownHidden(bool hidden)
 {
     m_viewDropDownMenu->setHidden(hidden);
     m_btnHideDropDown->setHidden(hidden);
-    // The drop-down's closer lies under the header: while it is open, Escape is the closer's alone.
-    m_btnBack->setKeyEquivalents(hidden ? std::vector { ui::Key::Escape } : std::vector<ui::Key> {});
 }
 
 void LMEditMainVC::layoutScreen()

@@ -142,6 +142,10 @@ public:
     // Ctrl+Z and Ctrl+Shift+Z press the undo and redo on screen (the header's, or the draw menu's while
     // drawing), unless a text is being edited: the keys are the text's then.
     bool handleKeyCommand(const ui::KeyEvent&) override;
+    // Escape closes the drop-down while it is open, as a tap outside it does; else a panel among the tools that
+    // closes on Escape itself (a colour panel's Cancel) takes it before the header in front of it, whose Escape
+    // closes the object's panel and keeps what the tool only tried; else the draw menu's Cancel or Back.
+    bool accessibilityPerformEscape() override;
 
     // Back, close and share.
     void goBack(bool closeWhenUnedited);

@@ -102,11 +102,6 @@ bool LMEditMainVC::handleKeyCommand(const ui::KeyEvent& event)
     bool undoKey = event.key == ui::Key::Character && (event.character == 'z' || event.character == 'Z')
         && event.modifiers.control && !event.modifiers.alt;
     auto* window = this->window();
-    // A panel among the tools that closes on Escape itself (a colour panel's Cancel) takes it before the header in
-    // front of it, whose Escape closes the object's panel and keeps what the tool only tried.
-    if (event.key == ui::Key::Escape && event.modifiers == ui::KeyModifiers {} && m_viewDropDownMenu->isHidden()
-        && !m_viewToolsContainer->isHidden() && ui::Window::pressKeyIn(*m_viewToolsContainer, ui::Key::Escape))
-        return true;
     if (!undoKey || (window && window->activeTextInput()))
         return LMPhotoEditBaseVC::handleKeyCommand(event);
     bool wantsRedo = event.modifiers.shift;
@@ -119,4 +114,13 @@ bool LMEditMainVC::handleKeyCommand(const ui::KeyEvent& event)
     if (shown && button->isEnabled())
         button->sendActions(ui::ControlEvent::TouchUpInside);
     return true;
+}
+
+bool LMEditMainVC::accessibilityPerformEscape()
+{
+    if (!m_viewDropDownMenu->isHidden())
+        return pressForEscape(m_btnHideDropDown);
+    if (!m_viewToolsContainer->isHidden() && ui::Window::performEscapeIn(*m_viewToolsContainer))
+        return true;
+    return LMPhotoEditBaseVC::accessibilityPerformEscape();
 }

@@ -107,7 +107,7 @@ void LMImageWizardVC::viewDidLoad()
     m_backButton->setAccessibilityIdentifier("wizardBack");
     m_backButton->addAction([this](ui::Control&) { onBackAction(); }, ui::ControlEvent::TouchUpInside);
     // Escape leaves the wizard as Back does, as it leaves the chooser under it.
-    m_backButton->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(m_backButton);
     view().addSubview(m_backButton);
     m_nextButton = ui::Button::create(ui::ButtonType::System);
     m_nextButton->setTitle("Next");

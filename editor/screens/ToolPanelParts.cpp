@@ -18,7 +18,7 @@ void addHeaderButtons(ui::View& root, double y, HeaderButton leading, HeaderButt
         return button;
     };
     // The leading button (Back, Cancel) answers Escape, before the editor's header would take it.
-    add(leading, 6)->setKeyEquivalents({ ui::Key::Escape });
+    root.setEscapeButton(add(leading, 6));
     double width = root.bounds().width();
     add(trailing, width - 6 - trailing.width)->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
 }

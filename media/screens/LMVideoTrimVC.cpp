@@ -74,7 +74,7 @@ void LMVideoTrimVC::loadView()
     };
     btnCancel = media_screens::makeWhiteTextButton("btnCancel", "Cancel");
     btnCancel->addAction(action(&LMVideoTrimVC::onCancel), ui::ControlEvent::TouchUpInside);
-    btnCancel->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(btnCancel);
     btnDone = media_screens::makeWhiteTextButton("btnDone", "Done");
     btnDone->addAction(action(&LMVideoTrimVC::onDone), ui::ControlEvent::TouchUpInside);
     btnDone->setKeyEquivalents({ ui::Key::Return });

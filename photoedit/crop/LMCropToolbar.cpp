@@ -91,11 +91,9 @@ void LMCropToolbar::setup()
     m_cancelTextButton->setTitleLabelFont(text::Font::systemFont(17));
     m_cancelTextButton->setAccessibilityIdentifier("cropCancel");
     m_cancelTextButton->sizeToFit();
-    m_cancelTextButton->setKeyEquivalents({ ui::Key::Escape });
 
     m_cancelIconButton = makeButton();
     m_cancelIconButton->setImage(cancelImage());
-    m_cancelIconButton->setKeyEquivalents({ ui::Key::Escape });
 
     m_clampButton = makeButton();
     m_clampButton->setContentMode(ui::ContentMode::Center);
@@ -140,6 +138,11 @@ void LMCropToolbar::buttonTapped(ui::Button& sender)
         delegate->rotateClockwiseButtonTapped(*this);
     else if (&sender == m_clampButton.get())
         delegate->clampButtonTapped(*this);
+}
+
+bool LMCropToolbar::accessibilityPerformEscape()
+{
+    return pressForEscape(m_cancelTextButton) || pressForEscape(m_cancelIconButton);
 }
 
 void LMCropToolbar::layoutSubviews()

@@ -75,6 +75,8 @@ public:
     ui::View& backgroundView() const { return *m_backgroundView; }
 
     void layoutSubviews() override;
+    // Escape is Cancel, text or icon, whichever shows.
+    bool accessibilityPerformEscape() override;
 
     // Spreads same-sized buttons evenly along the container, horizontally or vertically.
     static void layoutToolbarButtons(

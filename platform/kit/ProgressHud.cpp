@@ -243,7 +243,7 @@ ProgressHud::ProgressHud(gfx::Rect frame)
     m_cancelButton->setTitle("Cancel");
     m_cancelButton->setAccessibilityIdentifier("progressHudCancel");
     // In front of all else, it takes Escape before the screen under the HUD does.
-    m_cancelButton->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(m_cancelButton);
     m_cancelButton->setHidden(true);
     m_cancelButton->addAction(
         [](ui::Control&) {

@@ -61,13 +61,13 @@ void SidePanelController::loadView()
         installPanel(m_centerPanel, m_centerContainer);
 }
 
-bool SidePanelController::handleKeyCommand(const ui::KeyEvent& event)
+bool SidePanelController::accessibilityPerformEscape()
 {
-    if (event.key == ui::Key::Escape && event.modifiers == ui::KeyModifiers {} && m_state == State::LeftVisible) {
+    if (m_state == State::LeftVisible) {
         showCenterPanelAnimated(true);
         return true;
     }
-    return ViewController::handleKeyCommand(event);
+    return ViewController::accessibilityPerformEscape();
 }
 
 void SidePanelController::replacePanel(

@@ -40,7 +40,7 @@ public:
     void loadView() override;
     void viewDidLayoutSubviews() override;
     // Escape closes an open panel, as a tap on the centre does.
-    bool handleKeyCommand(const ui::KeyEvent&) override;
+    bool accessibilityPerformEscape() override;
 
 protected:
     // Styles a panel's container view; the default rounds and shadows the centre.

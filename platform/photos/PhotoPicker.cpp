@@ -372,7 +372,7 @@ void PhotoPicker::loadView()
     m_cancelButton->setTitle("Cancel");
     m_cancelButton->addTarget(
         this, [this](ui::Control&) { cancel(); }, ui::ControlEvent::TouchUpInside);
-    m_cancelButton->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(m_cancelButton);
 
     m_titleLabel = ui::Label::create();
     m_titleLabel->setText(title(m_configuration.filter));

@@ -6,6 +6,7 @@
 
 namespace ui {
 
+class Button;
 class Event;
 class Touch;
 
@@ -37,16 +38,22 @@ public:
     virtual void touchesEnded(const TouchSet&, const Event&);
     virtual void touchesCancelled(const TouchSet&, const Event&);
 
-    // Escape, when nothing bound to it took it: a popover, menu, sheet or search that can be left closes (its
-    // cancel or close action) and answers true.
-    virtual bool accessibilityPerformEscape() { return false; }
+    // Escape, once what stands in front of this responder did not take it: the one place a view or screen says
+    // what Escape does there. A popover, menu, panel, sheet or search that can be left closes (its cancel or close
+    // action) and answers true. By default the escape button is pressed while it shows and is enabled.
+    virtual bool accessibilityPerformEscape();
+    // The cancel or back button Escape presses here, named once for the view or screen.
+    void setEscapeButton(const Ref<Button>&);
 
 protected:
+    // Presses `button` for Escape as a tap would: only while it shows, in a window, and is enabled.
+    static bool pressForEscape(const Ref<Button>&);
     // Called right after this responder became, or stopped being, the first responder.
     virtual void didBecomeFirstResponder() { }
     virtual void didResignFirstResponder() { }
 
 private:
+    WeakRef<Button> m_escapeButton;
     // The responders live on the main thread and clear this when they go away.
     static Responder* s_firstResponder;
 };

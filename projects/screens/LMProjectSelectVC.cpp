@@ -19,9 +19,7 @@ void LMProjectSelectVC::loadView()
     double width = bounds.width();
     auto root = ui::View::create(bounds);
     projectscreens::setScreenBackground(*root);
-    controls::addButton(*root, "Cancel", "btnCancel", { 8, 10, 72, 36 }, [this] {
-        onCancel();
-    })->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(controls::addButton(*root, "Cancel", "btnCancel", { 8, 10, 72, 36 }, [this] { onCancel(); }));
     auto title = projectscreens::addBarTitle(*root, "Select Projects", "lblTitle", width, 88);
     auto add = projectscreens::addTrailingButton(*root, "Add", "btnAdd", width, 72, [this] { addSelectedProjects(); });
     root->addSubview(makeGrid({ 0, projectscreens::kBarHeight, width, bounds.height() - projectscreens::kBarHeight }));

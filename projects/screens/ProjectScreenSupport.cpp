@@ -99,7 +99,7 @@ SelectBar addSelectBar(ui::View& parent, double width, const SelectBarNames& nam
     bar.cancel = controls::addButton(
         *bar.view, "Cancel", names.cancel, { kBarMargin, kBarButtonTop, 72, kBarButtonHeight }, std::move(onCancel));
     // Escape leaves the selection as Cancel does (the bar hides, and its keys with it, once the selection ends).
-    bar.cancel->setKeyEquivalents({ ui::Key::Escape });
+    bar.view->setEscapeButton(bar.cancel);
     bar.count = addBarTitle(*bar.view, "Select projects", "lblSelectedProjects", width, 88);
     bar.remove = addTrailingButton(*bar.view, names.removeTitle, names.remove, width, names.removeWidth);
     setDestructiveTitle(*bar.remove);

@@ -29,7 +29,7 @@ void LMBackgroundImagesVC::loadView()
 {
     auto root = onlinemedia::makeRoot(false);
     auto bounds = root->bounds();
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    onlinemedia::addBackButton(*root, false, [this] { onBack(); });
     root->addSubview(onlinemedia::makeTitleLabel(
         backgroundCategory ? backgroundCategory->name : std::string("Backgrounds"), false, bounds.width()));
     auto grid = onlinemedia::makeWaterfallGrid(

@@ -24,7 +24,7 @@ Ref<ui::View> LMGifPickerBaseVC::makePickerView(const std::string& title)
 {
     auto root = onlinemedia::makeRoot(true);
     double width = root->bounds().width();
-    root->addSubview(onlinemedia::makeBackButton(true, [this] { clickOnBack(); }));
+    onlinemedia::addBackButton(*root, true, [this] { clickOnBack(); });
     root->addSubview(onlinemedia::makeTitleLabel(title, true, width));
     auto bar = onlinemedia::makeGifSearchBar({ 0, onlinemedia::kHeaderHeight, width, ui::SearchBar::kHeight });
     bar->setDelegate(this);

@@ -55,7 +55,7 @@ void LMImageListVC::loadView()
     auto root = onlinemedia::makeRoot(false);
     double width = root->bounds().width();
     double height = root->bounds().height();
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    onlinemedia::addBackButton(*root, false, [this] { onBack(); });
     root->addSubview(onlinemedia::makeTitleLabel(searchText.value_or(""), false, width));
     auto picker = controls::WheelPickerView::create({ 0, onlinemedia::kHeaderHeight, width, kPickerHeight });
     picker->setAccessibilityIdentifier("toolPickerView");

@@ -86,7 +86,7 @@ void LMHomeBaseVC::loadView()
         ui::ControlEvent::TouchUpInside);
     // A tool's own home closes with this cross, so Escape's too; the main home's menu button opens no way out.
     if (!isMainHome)
-        btnMenu->setKeyEquivalents({ ui::Key::Escape });
+        setEscapeButton(btnMenu);
     root->addSubview(btnMenu);
 
     mSearchBar = ui::SearchBar::create();

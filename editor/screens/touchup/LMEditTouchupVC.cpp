@@ -60,7 +60,7 @@ void LMEditTouchupVC::loadView()
     double width = root->bounds().width();
     auto back = tool_panels::makeTextButton("btnBack", "Back", { 6, 6, 70, 36 });
     back->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
-    back->setKeyEquivalents({ ui::Key::Escape });
+    setEscapeButton(back);
     root->addSubview(back);
     subMenuCollectionView
         = ui::CollectionView::create({ 0, 48, width, ToolBarLayout::barHeight(1) }, ToolBarLayout::create());

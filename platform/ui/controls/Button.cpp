@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
+#include "platform/base/Assert.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -171,6 +173,12 @@ void Button::setContentHorizontalAlignment(ContentHorizontalAlignment alignment)
 {
     m_horizontalAlignment = alignment;
     setNeedsLayout();
+}
+
+void Button::setKeyEquivalents(std::vector<Key> keys)
+{
+    VANTOR_ASSERT(std::find(keys.begin(), keys.end(), Key::Escape) == keys.end());
+    m_keyEquivalents = std::move(keys);
 }
 
 void Button::setEnabled(bool enabled)

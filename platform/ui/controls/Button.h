@@ -75,9 +75,10 @@ public:
     MenuView* menuView() const;
 
     // Keys that press the button (its touch-up-inside actions run) while it shows, enabled, on the screen in
-    // front and nothing else used the key: Return for a dialog's main action, Escape for its cancel.
+    // front and nothing else used the key: Return for a dialog's main action. Never Escape: the view or screen
+    // names its cancel button for that (Responder::setEscapeButton).
     const std::vector<Key>& keyEquivalents() const { return m_keyEquivalents; }
-    void setKeyEquivalents(std::vector<Key> keys) { m_keyEquivalents = std::move(keys); }
+    void setKeyEquivalents(std::vector<Key> keys);
 
     void setEnabled(bool) override;
     void setSelected(bool) override;

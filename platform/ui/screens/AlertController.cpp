@@ -264,13 +264,14 @@ void AlertController::loadView()
         returnAction = returnAction ? returnAction : m_actions.front().get();
         escapeAction = escapeAction ? escapeAction : m_actions.front().get();
     }
+    setEscapeButton({});
     for (auto& [action, button] : m_buttons) {
         std::vector<Key> keys;
         if (action.get() == returnAction)
             keys.push_back(Key::Return);
-        if (action.get() == escapeAction)
-            keys.push_back(Key::Escape);
         button->setKeyEquivalents(std::move(keys));
+        if (action.get() == escapeAction)
+            setEscapeButton(button);
     }
     bool separateCancel = sheet && !popover && !ordered.empty() && ordered.back()->style() == AlertActionStyle::Cancel;
     if (separateCancel) {

@@ -48,7 +48,7 @@ public:
     // Alerts only; `configure` runs at once with the new field.
     void addTextField(const std::function<void(TextField&)>& configure = {});
     // An alert closes through its actions alone (Escape takes its cancel action, when it has one).
-    bool accessibilityPerformEscape() override { return false; }
+    bool accessibilityPerformEscape() override { return escapeInView(); }
     const std::vector<Ref<TextField>>& textFields() const { return m_textFields; }
 
     // What tapping the action's button does.

@@ -487,7 +487,7 @@ void ShareSheet::loadView()
                 sheet->cancel();
         },
         ControlEvent::TouchUpInside);
-    m_cancelButton->setKeyEquivalents({ Key::Escape });
+    setEscapeButton(m_cancelButton);
     m_box->addSubview(m_cancelButton);
 
     if (popover)

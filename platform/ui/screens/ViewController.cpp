@@ -98,7 +98,20 @@ bool ViewController::handleKeyCommand(const KeyEvent& event)
 
 bool ViewController::accessibilityPerformEscape()
 {
-    if (!presentingViewController() || m_modalInPresentation || m_beingDismissed
+    return escapeInView() || dismissOnEscape();
+}
+
+bool ViewController::escapeInView()
+{
+    if (m_view && Window::performEscapeIn(*m_view))
+        return true;
+    return Responder::accessibilityPerformEscape();
+}
+
+bool ViewController::dismissOnEscape()
+{
+    // A child goes with the screen that contains it, never on its own.
+    if (m_parent || !presentingViewController() || m_modalInPresentation || m_beingDismissed
         || m_modalPresentationStyle == ModalPresentationStyle::FullScreen
         || m_modalPresentationStyle == ModalPresentationStyle::CurrentContext)
         return false;

@@ -71,13 +71,16 @@ public:
     // The window's effective light/dark style changed.
     virtual void traitCollectionDidChange(InterfaceStyle /*previous*/) { }
     virtual void didReceiveMemoryWarning() { }
-    // A key press that no text input used, offered by the window to its topmost presented screen. True
+    // A key press that no text input used (Escape aside, which comes as the escape gesture), offered by the
+    // window to its topmost presented screen. True
     // when the screen used it. By default a screen offers it to its children on screen, the last added first
     // (a navigation controller's top screen), so a screen inside containers hears its own keys.
     virtual bool handleKeyCommand(const KeyEvent&);
-    // Escape on the topmost screen: a screen shown over another (a popup, a sheet, a popover) that is not modal
-    // in its presentation is dismissed, as a tap outside a popover or a swipe down a sheet would; a screen shown
-    // whole stays.
+    // Escape on this screen, the one place a screen says what it does (overrides decide first, then call this):
+    // what shows in its view takes it front to back (a search, a panel with a cancel, a child screen), then the
+    // screen's escape button (setEscapeButton); else the screen, when shown over another (a popup, a sheet, a
+    // popover) and not modal in its presentation, is dismissed, as a tap outside a popover or a swipe down a
+    // sheet would; a screen shown whole stays.
     bool accessibilityPerformEscape() override;
 
     const std::string& title() const { return m_title; }
@@ -150,6 +153,9 @@ public:
     void propagateInterfaceStyleChange(InterfaceStyle previous);
 
 protected:
+    // The two steps of the default Escape, for overrides that do something between them.
+    bool escapeInView();
+    bool dismissOnEscape();
     // The children that hear this screen's appearance calls.
     virtual std::vector<ViewController*> childrenForAppearanceForwarding() const;
     // Finishes an animated push, pop, presentation or dismissal at once, before another one starts.

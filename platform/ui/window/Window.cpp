@@ -200,7 +200,8 @@ bool Window::sendKeyEvent(const KeyEvent& event)
     if (!top)
         return false;
     Ref<ViewController> protect = top->shared_from_this();
-    if (top->handleKeyCommand(event))
+    // Escape is no key command: the screens say what it does through the escape gesture alone.
+    if (event.key != Key::Escape && top->handleKeyCommand(event))
         return true;
     // With no field being edited, Tab goes to the first field of the screen in front and Shift+Tab to its last,
     // as on entering a dialog from the keyboard.
@@ -223,10 +224,14 @@ bool Window::sendKeyEvent(const KeyEvent& event)
             covered.push_back(&screen->view());
     }
     // Front to back, as a touch finds its view: a box put over the screen in front comes first.
+    if (event.key == Key::Escape) {
+        if (escapeInTree(*this, covered, false))
+            return true;
+        // A screen whose view is not in the window still says what Escape does.
+        return !(top->isViewLoaded() && top->view().isDescendantOf(*this)) && top->accessibilityPerformEscape();
+    }
     if (pressKeyInTree(*this, event.key, covered))
         return true;
-    if (event.key == Key::Escape)
-        return top->accessibilityPerformEscape();
     if (event.key == Key::Return)
         return chooseOnlyAction(*top);
     return false;
@@ -250,7 +255,25 @@ bool Window::pressKeyInTree(View& view, Key key, const std::vector<const View*>&
         button->sendActions(ControlEvent::TouchUpInside);
         return true;
     }
-    return key == Key::Escape && view.accessibilityPerformEscape();
+    return false;
+}
+
+bool Window::escapeInTree(View& view, const std::vector<const View*>& covered, bool inScreen)
+{
+    if (view.isHidden() || view.alpha() <= 0 || !view.isUserInteractionEnabled()
+        || std::find(covered.begin(), covered.end(), &view) != covered.end())
+        return false;
+    Ref<View> protect = view.shared_from_this();
+    if (auto* screen = view.viewController(); !inScreen && screen && screen->viewIfLoaded().get() == &view) {
+        Ref<ViewController> protectScreen = screen->shared_from_this();
+        return screen->accessibilityPerformEscape();
+    }
+    auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (escapeInTree(**it, covered, false))
+            return true;
+    }
+    return view.accessibilityPerformEscape();
 }
 
 bool Window::chooseOnlyAction(ViewController& top)

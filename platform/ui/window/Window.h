@@ -53,9 +53,10 @@ public:
     // being edited, to the first or last field of the topmost screen). A key press
     // it does not use goes on to the topmost presented screen
     // (ViewController::handleKeyCommand), and then, without modifiers, presses the frontmost button that shows,
-    // is enabled and has the key among its key equivalents, on that screen or over it (not on a covered one).
-    // Escape also closes the frontmost view that closes on it (a popover, a search), else the topmost screen
-    // (ViewController::accessibilityPerformEscape); Return presses the only button of a popup or sheet.
+    // is enabled and has the key among its key equivalents, on that screen or over it (not on a covered one);
+    // Return presses the only button of a popup or sheet. Escape, without modifiers, is the escape gesture alone
+    // (accessibilityPerformEscape), offered front to back to the views over the topmost screen and to that
+    // screen, which says what it does there.
     bool sendKeyEvent(const KeyEvent&);
     bool sendText(std::string_view utf8);
     TextInput* activeTextInput() const;
@@ -84,15 +85,18 @@ public:
     // window at the time (covered in a navigation stack) does it for that view, so it comes back right.
     static void refreshViewsForInterfaceStyleChange(View& root, InterfaceStyle previous);
 
-    // A key pressed on one part of a screen before the rest: front to back through `view`'s tree, the first shown,
-    // enabled button with the key among its key equivalents is pressed (for Escape, else the first view that closes
-    // on it closes). False when nothing there takes the key.
-    static bool pressKeyIn(View& view, Key key) { return pressKeyInTree(view, key, {}); }
+    // Escape in one part of a screen (a screen's whole view, or a part it offers Escape before the rest): front to
+    // back through `view`'s tree, each view that shows, the deepest first, performs the escape gesture until one
+    // takes it, and the view itself last; a screen's view met on the way stands for its screen. False when
+    // nothing there takes it.
+    static bool performEscapeIn(View& view) { return escapeInTree(view, {}, true); }
 
 private:
     // Front to back through `view`'s tree, outside the covered screens' views: the first button with the key
-    // among its key equivalents is pressed, or, for Escape, the first view that closes on it closes.
+    // among its key equivalents is pressed.
     static bool pressKeyInTree(View& view, Key, const std::vector<const View*>& covered);
+    // `inScreen`: `view` is walked even when it is a screen's view, for that screen.
+    static bool escapeInTree(View& view, const std::vector<const View*>& covered, bool inScreen);
     // Return on a popup or sheet with one button presses it.
     static bool chooseOnlyAction(ViewController& top);
     static void enabledButtons(View& view, std::vector<Ref<Button>>& buttons);

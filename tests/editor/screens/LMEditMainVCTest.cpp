@@ -318,6 +318,27 @@ namespace {
         EXPECT_FALSE(viewById(*screen, "viewDropDownMenu").isHidden());
     }
 
+    // With the settings drop-down open, Escape closes it as a tap outside does and nothing else; with it closed,
+    // Escape goes the way Back goes.
+    TEST_F(LMEditMainVCTest, EscapeClosesAnOpenDropDownBeforeBackTakesIt)
+    {
+        auto screen = openToolGrid();
+        auto& dropDown = viewById(*screen, "viewDropDownMenu");
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnSettings")));
+        settle(0.3);
+        ASSERT_FALSE(dropDown.isHidden());
+
+        EXPECT_TRUE(host->key(ui::Key::Escape));
+        settle(0.3);
+        EXPECT_TRUE(dropDown.isHidden());
+        EXPECT_TRUE(viewById(*screen, "btnHideDropDown").isHidden());
+        ASSERT_EQ(navigation->viewControllers().size(), 2u) << "Back did not take the key";
+
+        EXPECT_TRUE(host->key(ui::Key::Escape));
+        settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 1u) << "with the drop-down closed Escape is Back";
+    }
+
     TEST_F(LMEditMainVCTest, EmojiEditionTurnsHintsOffAndHidesAppearance)
     {
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;

@@ -124,7 +124,8 @@ TEST_F(ProgressHudTest, MarksDismissThemselvesAndProgressIsClamped)
 TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
 {
     ui::testing::TouchDriver touches(loop, *window);
-    button->setKeyEquivalents({ ui::Key::Escape });
+    // The screen under the HUD: Escape is its full-screen button.
+    button->superview()->setEscapeButton(button);
     for (auto mask : { ProgressHudMaskType::Black, ProgressHudMaskType::None }) {
         SCOPED_TRACE(int(mask));
         ProgressHud::setDefaultMaskType(mask);

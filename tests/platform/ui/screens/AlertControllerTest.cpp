@@ -372,14 +372,20 @@ namespace {
             if (fieldActs)
                 field->addAction([&](Control&) { pressed.push_back("field"); }, ControlEvent::EditingDidEndOnExit);
             screen->view().addSubview(field);
+            // An Escape button is its own part's, so that the hidden and the disabled one in front come first.
             auto addButton = [&](const char* title, Key key, bool enabled) {
-                auto button = Button::create(ButtonType::System, { 20, 150, 100, 44 });
+                auto button = Button::create(ButtonType::System, { 0, 0, 100, 44 });
                 button->setTitle(std::string(title));
-                button->setKeyEquivalents({ key });
                 button->setEnabled(enabled);
                 button->addAction(
                     [&pressed, title](Control&) { pressed.push_back(title); }, ControlEvent::TouchUpInside);
-                screen->view().addSubview(button);
+                auto part = View::create({ 20, 150, 100, 44 });
+                part->addSubview(button);
+                if (key == Key::Escape)
+                    part->setEscapeButton(button);
+                else
+                    button->setKeyEquivalents({ key });
+                screen->view().addSubview(part);
                 return button;
             };
             addButton("Open", Key::Return, true);

@@ -96,7 +96,10 @@ namespace {
                         for (Key bound : { Key::Escape, Key::Return }) {
                             auto button = Button::create(
                                 ButtonType::System, { 20, 100 + 50.0 * int(bound == Key::Return), 100, 44 });
-                            button->setKeyEquivalents({ bound });
+                            if (bound == Key::Escape)
+                                screen.setEscapeButton(button);
+                            else
+                                button->setKeyEquivalents({ bound });
                             button->addAction([&](Control&) { ++pressesBeneath; }, ControlEvent::TouchUpInside);
                             screen.view().addSubview(button);
                         }
@@ -176,6 +179,61 @@ namespace {
         finishAnimations();
         EXPECT_EQ(root->presentedViewController(), nullptr);
         bar->setDelegate(nullptr);
+    }
+
+    // Each screen and view says once what Escape does there, and the frontmost that shows says it: a panel screen
+    // in front with a Cancel of its own takes it before the sheet's Back, a Cancel that is disabled or does not show
+    // is passed by (the panel, a child, never closes the sheet itself), and a sheet with nothing named goes.
+    TEST_F(WindowKeysTest, EscapeGoesToTheFrontmostPartThatNamesWhatItDoes)
+    {
+        struct Case {
+            const char* name;
+            bool panelShown;
+            bool cancelEnabled;
+            bool backShown;
+            const char* pressed;
+            bool closes;
+        };
+        const Case cases[] = {
+            { "the panel's Cancel", true, true, true, "Cancel", false },
+            { "a disabled Cancel is passed by", true, false, true, "Back", false },
+            { "a hidden panel is passed by", false, true, true, "Back", false },
+            { "nothing named shows: the sheet goes", true, false, false, "", true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto root = make("root");
+            show(root);
+            std::string pressed;
+            auto named = [&](const char* title) {
+                auto button = Button::create(ButtonType::System, { 20, 100, 100, 44 });
+                button->addAction([&pressed, title](Control&) { pressed = title; }, ControlEvent::TouchUpInside);
+                return button;
+            };
+            auto sheet = make("sheet");
+            auto back = named("Back");
+            back->setHidden(!c.backShown);
+            sheet->view().addSubview(back);
+            sheet->setEscapeButton(back);
+            auto panel = make("panel");
+            sheet->addChild(panel);
+            sheet->view().addSubview(panel->viewRef());
+            panel->didMoveToParent(sheet.get());
+            panel->view().setHidden(!c.panelShown);
+            auto cancel = named("Cancel");
+            cancel->setEnabled(c.cancelEnabled);
+            panel->view().addSubview(cancel);
+            panel->setEscapeButton(cancel);
+            root->present(sheet, true);
+            finishAnimations();
+
+            EXPECT_TRUE(window->sendKeyEvent(Key::Escape));
+            finishAnimations();
+            EXPECT_EQ(pressed, c.pressed);
+            EXPECT_EQ(root->presentedViewController(), c.closes ? nullptr : sheet.get());
+            root->dismiss(false);
+            finishAnimations();
+        }
     }
 
     TEST_F(WindowKeysTest, TabMovesBetweenTheFieldsOfTheScreenInReadingOrder)
