@@ -109,12 +109,16 @@ void LMGiphyEngine::getTrending(Kind kind, bool loadMore, ListCompletion complet
             completion(trending.list);
         return;
     }
+    if (trending.joinPageOnItsWay(std::move(completion)))
+        return;
     base::Json parameters { { "limit", pageLimit }, { "rating", "g" } };
     if (trending.next)
         parameters["offset"] = *trending.next;
     request(kind == Kind::gifs ? GIPHY_API_GIF_TRENDING : GIPHY_API_STICKER_TRENDING, parameters,
-        [this, kind, completion](Records records, std::optional<std::int64_t> nextOffset,
-            std::optional<LMServiceError>) { storeTrendingPage(std::move(records), nextOffset, completion, kind); });
+        [this, kind](Records records, std::optional<std::int64_t> nextOffset, std::optional<LMServiceError>) {
+            auto& answered = kind == Kind::gifs ? trendingGIFs : trendingStickers;
+            storeTrendingPage(std::move(records), nextOffset, answered.takeWaiting(), kind);
+        });
 }
 
 void LMGiphyEngine::storeTrendingPage(
