@@ -79,6 +79,9 @@ public:
     void getTrendingGIFs(bool loadMore, ListCompletion);
     void getTrendingStickers(bool loadMore, ListCompletion);
     void storeTrendingPage(Records, std::optional<std::int64_t> nextOffset, const ListCompletion&, Kind);
+
+private:
+    TrendingPages<LMGiphyObject, std::int64_t>& trendingOf(Kind);
 };
 
 } // namespace services
