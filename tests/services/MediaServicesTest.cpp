@@ -240,11 +240,7 @@ TEST_F(MediaServicesTest, TrendingAsksWhileAPageIsOnItsWayHearItsAnswer)
         auto ask = c.engine();
         // The first page, then a further one: each asked three times while it is held.
         for (std::size_t page = 1; page <= 2; ++page) {
-            auto held = service.installedRoute("GET", c.path);
-            ASSERT_TRUE(held);
-            held->failure = FakeRoute::Failure::HoldUntilReleased;
-            service.addRoute(*held);
-            service.clearRequests();
+            holdEndpoint(c.path);
             std::vector<std::size_t> heard;
             auto record = [&](std::size_t size) { heard.push_back(size); };
             ask(page > 1, record);

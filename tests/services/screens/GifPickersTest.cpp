@@ -134,11 +134,7 @@ namespace {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.path);
             resetGifServices();
-            auto held = service.installedRoute("GET", c.path);
-            ASSERT_TRUE(held);
-            held->failure = FakeRoute::Failure::HoldUntilReleased;
-            service.addRoute(*held);
-            service.clearRequests();
+            holdEndpoint(c.path);
             std::optional<std::size_t> rowHeard;
             c.row([&](std::size_t size) { rowHeard = size; });
             ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
