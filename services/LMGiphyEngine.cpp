@@ -101,26 +101,34 @@ void LMGiphyEngine::getTrendingStickers(bool loadMore, ListCompletion completion
     getTrending(Kind::stickers, loadMore, std::move(completion));
 }
 
+TrendingPages<LMGiphyObject, std::int64_t>& LMGiphyEngine::trendingOf(Kind kind)
+{
+    return kind == Kind::gifs ? trendingGIFs : trendingStickers;
+}
+
 void LMGiphyEngine::getTrending(Kind kind, bool loadMore, ListCompletion completion)
 {
-    auto& trending = kind == Kind::gifs ? trendingGIFs : trendingStickers;
+    auto& trending = trendingOf(kind);
     if (trending.answersFromCache(loadMore)) {
         if (completion)
             completion(trending.list);
         return;
     }
+    if (trending.joinPageOnItsWay(std::move(completion)))
+        return;
     base::Json parameters { { "limit", pageLimit }, { "rating", "g" } };
     if (trending.next)
         parameters["offset"] = *trending.next;
     request(kind == Kind::gifs ? GIPHY_API_GIF_TRENDING : GIPHY_API_STICKER_TRENDING, parameters,
-        [this, kind, completion](Records records, std::optional<std::int64_t> nextOffset,
-            std::optional<LMServiceError>) { storeTrendingPage(std::move(records), nextOffset, completion, kind); });
+        [this, kind](Records records, std::optional<std::int64_t> nextOffset, std::optional<LMServiceError>) {
+            storeTrendingPage(std::move(records), nextOffset, trendingOf(kind).takeWaiting(), kind);
+        });
 }
 
 void LMGiphyEngine::storeTrendingPage(
     Records records, std::optional<std::int64_t> nextOffset, const ListCompletion& completion, Kind kind)
 {
-    auto& trending = kind == Kind::gifs ? trendingGIFs : trendingStickers;
+    auto& trending = trendingOf(kind);
     trending.store(std::move(records), nextOffset);
     if (completion)
         completion(trending.list);

@@ -73,10 +73,15 @@ public:
     // none (the transfer's failure, an answer that is no object, the service's own "Error" text).
     static void parseResponse(const base::Expected<base::Json>&, const Completion&);
     void search(Kind, const std::string& text, std::optional<std::int64_t> offset, Completion);
+    // The kind's trending list so far, or with one more page; an ask while a page is on its way
+    // hears that page.
     void getTrending(Kind, bool loadMore, ListCompletion);
     void getTrendingGIFs(bool loadMore, ListCompletion);
     void getTrendingStickers(bool loadMore, ListCompletion);
     void storeTrendingPage(Records, std::optional<std::int64_t> nextOffset, const ListCompletion&, Kind);
+
+private:
+    TrendingPages<LMGiphyObject, std::int64_t>& trendingOf(Kind);
 };
 
 } // namespace services

@@ -107,12 +107,14 @@ void LMTenorEngine::getTrendingGIFs(bool loadMore, ListCompletion completion)
             completion(trending.list);
         return;
     }
+    if (trending.joinPageOnItsWay(std::move(completion)))
+        return;
     base::Json parameters { { "contentfilter", "medium" }, { "limit", pageLimit } };
     if (trending.next)
         parameters["pos"] = *trending.next;
     request(TENOR_API_TRENDING_URL(), parameters,
-        [this, completion](Records records, std::optional<std::string> next, std::optional<LMServiceError>) {
-            storeTrendingPage(std::move(records), std::move(next), completion);
+        [this](Records records, std::optional<std::string> next, std::optional<LMServiceError>) {
+            storeTrendingPage(std::move(records), std::move(next), trending.takeWaiting());
         });
 }
 

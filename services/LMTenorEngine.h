@@ -59,6 +59,8 @@ public:
     // none (the transfer's failure, an answer that is no object, the service's own "Error" text).
     static void parseResponse(const base::Expected<base::Json>&, const Completion&);
     void searchGIFs(const std::string& text, const std::optional<std::string>& position, Completion);
+    // The trending list so far, from the run's list or with one more page; an ask while a page is on its way
+    // hears that page.
     void getTrendingGIFs(bool loadMore, ListCompletion);
     void storeTrendingPage(Records, std::optional<std::string> next, const ListCompletion&);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Expected.h"
@@ -122,7 +123,32 @@ template<typename Record, typename Next> struct TrendingPages {
         ended = !next;
         list.insert(list.end(), records->begin(), records->end());
     }
+    // Asks for a page while one is on its way hear its answer instead of sending the same page again: a second
+    // first page would follow the first as a copy, and an ask that sent its own could hear an empty list before
+    // the other's page came. False when no page is on its way and the caller sends one.
+    template<typename Completion> bool joinPageOnItsWay(Completion completion)
+    {
+        bool onItsWay = m_pageOnItsWay;
+        m_pageOnItsWay = true;
+        if (completion)
+            m_waiting.emplace_back(std::move(completion));
+        return onItsWay;
+    }
+    // The completion of the page on its way: the whole list to every ask that waited for it (also after a
+    // failure). An ask made from one of them asks afresh.
+    std::function<void(const std::vector<Ref<Record>>&)> takeWaiting()
+    {
+        m_pageOnItsWay = false;
+        return [asks = std::exchange(m_waiting, {})](const std::vector<Ref<Record>>& all) {
+            for (const auto& ask : asks)
+                ask(all);
+        };
+    }
     void clear() { *this = {}; }
+
+private:
+    bool m_pageOnItsWay { false };
+    std::vector<std::function<void(const std::vector<Ref<Record>>&)>> m_waiting;
 };
 
 } // namespace services

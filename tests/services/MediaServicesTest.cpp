@@ -202,6 +202,60 @@ TEST_F(MediaServicesTest, GiphyTrendingIsKeptForTheRunAndEnds)
     EXPECT_EQ(0u, count);
 }
 
+// Asks for a trending page while one is on its way (a home row's first page when its picker opens, a further
+// page asked twice) hear that page's answer: nothing is sent twice, so no page is listed twice.
+TEST_F(MediaServicesTest, TrendingAsksWhileAPageIsOnItsWayHearItsAnswer)
+{
+    using Ask = std::function<void(bool, std::function<void(std::size_t)>)>;
+    struct Case {
+        const char* path;
+        std::function<Ask()> engine;
+    };
+    auto listSize = [](std::function<void(std::size_t)> heard) {
+        return [heard = std::move(heard)](const auto& list) { heard(list.size()); };
+    };
+    const Case cases[] = {
+        { "/v1/trending",
+            [&] {
+                auto engine = std::make_shared<LMTenorEngine>();
+                return Ask(
+                    [engine, listSize](bool more, auto heard) { engine->getTrendingGIFs(more, listSize(heard)); });
+            } },
+        { "/v1/gifs/trending",
+            [&] {
+                auto engine = std::make_shared<LMGiphyEngine>();
+                return Ask(
+                    [engine, listSize](bool more, auto heard) { engine->getTrendingGIFs(more, listSize(heard)); });
+            } },
+        { "/v1/stickers/trending",
+            [&] {
+                auto engine = std::make_shared<LMGiphyEngine>();
+                return Ask(
+                    [engine, listSize](bool more, auto heard) { engine->getTrendingStickers(more, listSize(heard)); });
+            } },
+    };
+    holdPatiently();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto ask = c.engine();
+        // The first page, then a further one: each asked three times while it is held.
+        for (std::size_t page = 1; page <= 2; ++page) {
+            holdEndpoint(c.path);
+            std::vector<std::size_t> heard;
+            auto record = [&](std::size_t size) { heard.push_back(size); };
+            ask(page > 1, record);
+            ask(page > 1, record);
+            ask(true, record);
+            ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
+            service.releaseRequestsHeldNow();
+            ASSERT_TRUE(runUntil([&] { return heard.size() == 3; }));
+            EXPECT_EQ(heard, std::vector<std::size_t>(3, 2 * page));
+            settle();
+            EXPECT_EQ(service.requestsTo("GET", c.path).size(), 1u);
+        }
+    }
+}
+
 TEST_F(MediaServicesTest, GifServicesWithoutKeyOrHostSendNothing)
 {
     const Json configurations[] = {

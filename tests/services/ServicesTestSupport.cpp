@@ -103,6 +103,15 @@ void ServicesTest::holdPatiently()
     installedEnvironment = services::WebServiceEnvironment::install(environment);
 }
 
+void ServicesTest::holdEndpoint(const std::string& path)
+{
+    auto held = service.installedRoute("GET", path);
+    ASSERT_TRUE(held) << path;
+    held->failure = testing_support::FakeRoute::Failure::HoldUntilReleased;
+    service.addRoute(*held);
+    service.clearRequests();
+}
+
 void ServicesTest::settle()
 {
     testing_support::waitUntilIdle(loop);

@@ -58,6 +58,9 @@ protected:
     // Gives the web clients a time-out beyond any wait of a test, so that a request the fake service holds
     // stays on its way until it is released, however slow the machine.
     void holdPatiently();
+    // Holds each request to the ready web API's GET endpoint from now on, until released, and forgets the requests
+    // recorded so far.
+    void holdEndpoint(const std::string& path);
     // Runs the main loop until done() or ten seconds of real time.
     bool runUntil(const std::function<bool()>& done);
     // Runs the main loop until no request is in flight and no worker task unfinished, and what they sent back

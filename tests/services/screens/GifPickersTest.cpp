@@ -16,6 +16,7 @@
 #include "services/screens/LMSelectGIFVC.h"
 #include "services/screens/LMSelectGiphyGifVC.h"
 #include "services/screens/LMSelectTenorGifVC.h"
+#include "tests/services/GifServicesReset.h"
 #include "tests/support/ViewById.h"
 
 namespace services_testing {
@@ -103,6 +104,55 @@ namespace {
             EXPECT_TRUE(footerOn(*grid)) << c.name;
             navigation->setViewControllers({ home }, false);
             host->advance(0.5);
+        }
+    }
+
+    // A picker opened while its home row's trending page is on its way shows that page once it comes, even when
+    // a page asked for again would fail at once: the row and the picker wait for the same page.
+    TEST_F(GifPickersTest, PickerOpenedWhileTheRowsTrendingPageIsOnItsWayShowsIt)
+    {
+        using Ask = std::function<void(std::function<void(std::size_t)>)>;
+        struct Case {
+            const char* path;
+            const char* grid;
+            std::function<Ref<LMGifPickerBaseVC>()> open;
+            Ask row;
+        };
+        const Case cases[] = {
+            { "/v1/trending", "gifCollectionView", [&] { return open<LMSelectTenorGifVC>(true); },
+                [](auto heard) {
+                    services::LMTenorEngine::shared().getTrendingGIFs(
+                        false, [heard](const auto& list) { heard(list.size()); });
+                } },
+            { "/v1/stickers/trending", "stickerCollectionView", [&] { return open<LMSelectGiphyGifVC>(true); },
+                [](auto heard) {
+                    services::LMGiphyEngine::shared().getTrendingStickers(
+                        false, [heard](const auto& list) { heard(list.size()); });
+                } },
+        };
+        holdPatiently();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            resetGifServices();
+            holdEndpoint(c.path);
+            std::optional<std::size_t> rowHeard;
+            c.row([&](std::size_t size) { rowHeard = size; });
+            ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
+            service.injectFailure(
+                "GET", c.path, testing_support::WebFailure::of(testing_support::WebFailure::Kind::ErrorText));
+            auto screen = c.open();
+            push(screen);
+            host->advance(0.5);
+            service.releaseRequestsHeldNow();
+            ASSERT_TRUE(waitFor([&] { return rowHeard.has_value(); }));
+            drain();
+            auto& grid = viewById<ui::CollectionView>(*screen, c.grid);
+            EXPECT_EQ(grid.numberOfItems(0), *rowHeard);
+            EXPECT_FALSE(grid.visibleCells().empty());
+            EXPECT_EQ(service.requestsTo("GET", c.path).size(), 1u);
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+            service.addRoute(*service.installedRoute("GET", c.path));
         }
     }
 

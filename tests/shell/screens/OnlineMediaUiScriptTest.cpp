@@ -275,6 +275,7 @@ screenshot 01-meme-home
     run(R"(
 expect #gifSearchBar
 expect "Trending"
+expect #gifImageView
 screenshot 02-gif-picker
 tap #gifSearchBar
 type "cat"
