@@ -343,8 +343,11 @@ void LMEditMainVC::viewDidLoad()
     LMPhotoEditBaseVC::viewDidLoad();
     shell::logScreenView("LMEditMainVC");
     m_activeBackupManager = nullptr;
-    m_backupObserver = base::NotificationCenter::defaultCenter().addObserver(LMDidUpdateBackupForUndoRedoNotification,
-        [this](const base::Notification& notification) { updateUndoRedoMenu(notification); });
+    m_backupObserver = base::NotificationCenter::defaultCenter().addObserver(
+        LMDidUpdateBackupForUndoRedoNotification, [this](const base::Notification& notification) {
+            updateUndoRedoMenu(notification);
+            layoutInstructionPopup();
+        });
     m_animatedContentObserver = base::NotificationCenter::defaultCenter().addObserver(
         LMDidChangeAnimatedContentNotification, [this](const base::Notification&) { refreshPlayButton(); });
 

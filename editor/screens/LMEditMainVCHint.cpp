@@ -12,6 +12,28 @@
 #include "editor/LMObjectView.h"
 #include "platform/ui/controls/Label.h"
 
+namespace {
+
+// The nearest top for the tip, from where it stands, down past the lines it covers (or up above them) until it
+// covers none.
+double clearOfLines(gfx::Rect tip, const std::vector<gfx::Rect>& lines, bool down)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& line : lines) {
+            // Edges that only touch leave the tip clear; each move goes further the same way, so this ends.
+            double top = down ? line.maxY() : line.minY() - tip.height();
+            if (!line.intersection(tip).isEmpty() && (down ? top > tip.minY() : top < tip.minY())) {
+                tip.origin.y = top;
+                moved = true;
+            }
+        }
+    }
+    return tip.minY();
+}
+
+} // namespace
+
 void LMEditMainVC::layoutInstructionPopup()
 {
     auto base = m_baseViewForPopup.lock();
@@ -25,8 +47,9 @@ void LMEditMainVC::layoutInstructionPopup()
     double width = m_viewInstructionPopup->bounds().width();
     origin.x = std::clamp(origin.x, area.minX(), std::max(area.minX(), area.maxX() - width));
     gfx::Rect tip { origin, m_viewInstructionPopup->bounds().size };
-    // Below the caption lines it would cover (a meme template's top line lies over its photo), while it fits on the
-    // screen.
+    // Clear of the caption lines (a meme template's top line lies over its photo): below those it would cover, or
+    // above them when it would leave the screen there. The lines move and grow after it shows (a rewrite, undo, a
+    // new screen size), so this runs again then.
     if (auto canvas = m_editorView.lock()) {
         std::vector<gfx::Rect> lines;
         for (const auto& view : canvas->objects().arrayObjects()) {
@@ -38,18 +61,10 @@ void LMEditMainVC::layoutInstructionPopup()
             if (caption && !caption->isHidden() && !caption->text().empty())
                 lines.push_back(caption->convertRectToView(caption->bounds(), parent));
         }
-        auto below = tip;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const auto& line : lines) {
-                if (line.intersects(below) && line.maxY() > below.minY()) {
-                    below.origin.y = line.maxY();
-                    moved = true;
-                }
-            }
-        }
-        if (below.maxY() <= area.maxY())
-            tip = below;
+        if (double below = clearOfLines(tip, lines, true); below + tip.height() <= area.maxY())
+            tip.origin.y = below;
+        else if (double above = clearOfLines(tip, lines, false); above >= area.minY())
+            tip.origin.y = above;
     }
     m_viewInstructionPopup->setFrame(tip);
 }

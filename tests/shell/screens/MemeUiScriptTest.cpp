@@ -21,6 +21,7 @@
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -157,7 +158,7 @@ wait 0.5
         for (int scroll = 0; scroll < 10; ++scroll) {
             row = templateRow("Memes");
             if (row && host->isVisible(*row->itemCollectionView) && row->itemCollectionView->cellForItem({ 0, 0 })
-                && host->centerOf(*row->itemCollectionView).y < 700)
+                && host->centerOf(*row->itemCollectionView).y < window->bounds().height() - 150)
                 break;
             row = nullptr;
             run("drag 200 700 by 0 -300 0.5\nwait 0.5", "scroll");
@@ -585,35 +586,71 @@ INSTANTIATE_TEST_SUITE_P(Phone, MemeUiScriptTest, ::testing::Values("iphone"));
 
 using MemeTemplateHintUiScriptTest = MemeUiScriptTest;
 
-// The one-time hint about a meme template's photo slot covers none of the template's lines, as the template opens and
-// after "MEME Text" rewrote them.
+// The one-time hint about a meme template's photo slot covers none of the template's lines: as the template opens,
+// after "MEME Text" rewrote them (a top line long enough to wrap grows down over where the hint stood) and after
+// Undo. Before, the hint was placed once and stayed over the grown top line.
 TEST_P(MemeTemplateHintUiScriptTest, HintAboutThePhotoCoversNoLine)
 {
-    run(testing_support::roads::memeTool() + "tap #memeCell0\nwait 1.0\nsettle\nexpect #styleCell7", "styles");
-    ASSERT_TRUE(loop.runUntil([&] { return host->findView("#styleCell8"); }, 60)) << "a meme template follows";
-    auto canvas = canvasAfter("tap #styleCell8\nwait 1.5\nsettle\nwait 1.0\n", "template");
-    ASSERT_TRUE(canvas);
-    auto linesUnderTheHint = [&] {
-        auto* hint = host->findView("#viewInstructionPopup");
-        EXPECT_TRUE(hint) << "the hint shows";
-        std::vector<std::string> covered;
-        if (!hint)
-            return covered;
-        auto place = hint->convertRectToView(hint->bounds(), nullptr);
-        for (auto* line : textLines(*canvas)) {
-            auto* content = line->contentView().get();
-            if (content && place.intersects(content->convertRectToView(content->bounds(), nullptr)))
-                covered.push_back(line->text());
-        }
-        return covered;
+    struct Road {
+        const char* name;
+        std::function<Ref<LMEditorView>()> open;
     };
-    run("screenshot 17-template-hint", "hint");
-    EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
-    run(memeTextWritten("TOP LINE", "BOTTOM LINE") + "screenshot 18-hint-after-meme-text\n", "meme-text");
-    ASSERT_EQ(textLines(*canvas).size(), 2u);
-    EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
+    const Road roads[] = {
+        { "chooser",
+            [this] {
+                run(testing_support::roads::memeTool() + "tap #memeCell0\nwait 1.0\nsettle\nexpect #styleCell7",
+                    "styles");
+                // The templates follow the styles, below a pad's first screen.
+                run("drag #styleCell7 by 0 -500 0.5\nwait 0.5", "scroll");
+                EXPECT_TRUE(loop.runUntil([&] { return host->findView("#styleCell8"); }, 60))
+                    << "a meme template follows";
+                return canvasAfter("tap #styleCell8\nwait 1.5\nsettle\nwait 1.0\n", "template");
+            } },
+        // The home scrolled down to its Memes row: after the chooser's road, which starts from the home's top.
+        { "home", [this] { return openFirstMemeTemplate(); } },
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        // The hint shows once per home.
+        shell::AppData::shared().userDefaults->set("Instruction_Show_Hotspot", false);
+        auto canvas = road.open();
+        ASSERT_TRUE(canvas);
+        auto linesUnderTheHint = [&] {
+            auto* hint = host->findView("#viewInstructionPopup");
+            EXPECT_TRUE(hint && host->isVisible(*hint)) << "the hint shows";
+            std::vector<std::string> covered;
+            if (!hint)
+                return covered;
+            auto place = hint->convertRectToView(hint->bounds(), nullptr);
+            for (auto* line : textLines(*canvas)) {
+                if (!place.intersection(line->convertRectToView(line->bounds(), nullptr)).isEmpty())
+                    covered.push_back(line->text());
+            }
+            return covered;
+        };
+        const std::string shot = "hint-" + std::string(road.name) + "-";
+        run(testing_support::roads::inBothAppearances(shot + "open"), "hint");
+        EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
+
+        ASSERT_EQ(textLines(*canvas).size(), 2u);
+        auto* topLine = textLines(*canvas).front();
+        double shortHeight = topLine->frame().height();
+        run(memeTextWritten("WHEN YOU FINALLY FIX THE BUG AFTER THREE LONG DAYS", "BOTTOM LINE")
+                + testing_support::roads::inBothAppearances(shot + "long-top-line"),
+            "meme-text");
+        ASSERT_GT(topLine->frame().height(), shortHeight * 1.5) << "the top line wraps";
+        EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
+
+        run("tap #btnUndo\nwait 0.5\nscreenshot " + shot + "undone", "undo");
+        EXPECT_LT(topLine->frame().height(), shortHeight * 1.5) << "the top line is one line again";
+        EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
+        run("tap #btnRedo\nwait 0.5", "redo");
+        EXPECT_EQ(linesUnderTheHint(), std::vector<std::string> {});
+
+        backToStartPage();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Phone, MemeTemplateHintUiScriptTest, ::testing::Values("iphone"));
+INSTANTIATE_TEST_SUITE_P(Devices, MemeTemplateHintUiScriptTest, ::testing::Values("iphone", "ipad"));
 
 } // namespace
