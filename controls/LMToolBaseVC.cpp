@@ -14,6 +14,9 @@ void LMToolBaseVC::viewWillAppear(bool animated)
     auto* editor = canvas ? canvas->editMainVC() : nullptr;
     if (!editor)
         return;
+    // The panel shows laid out at once: laid out first inside the tool area's animation, its views would grow from
+    // nothing in the corner.
+    ui::View::performWithoutAnimation([this] { view().layoutIfNeeded(); });
     if (!isMainTool) {
         editor->fitEditorAbovePanel(kPanelHeight, true);
         ui::View::animate(0.3, [editor] { editor->setDefaultToolAreaHeight(); });

@@ -67,6 +67,19 @@ namespace {
         cairo_clip(cr);
     }
 
+    // Cairo samples a picture in 16.16 fixed point: one shrunk past this many times (to a sliver of a pixel, as a view
+    // growing from nothing starts) cannot be sampled, and drawing it fails the context for good.
+    constexpr double kMostShrunk = 16384;
+
+    bool samplable(const AffineTransform& storedToDevice)
+    {
+        auto deviceToStored = storedToDevice.inverted();
+        return deviceToStored
+            && std::max({ std::abs(deviceToStored->a), std::abs(deviceToStored->b), std::abs(deviceToStored->c),
+                   std::abs(deviceToStored->d) })
+            < kMostShrunk;
+    }
+
 } // namespace
 
 GraphicsContext::GraphicsContext(cairo_t* cr)
@@ -393,6 +406,10 @@ void GraphicsContext::drawImage(const Image& image, Rect rect)
 
 void GraphicsContext::drawSurface(cairo_surface_t* surface, const AffineTransform& storedToUser, Rect rect)
 {
+    // A failed bitmap as the source would fail this context for good; a picture shrunk past sampling covers nothing
+    // of a pixel.
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !samplable(storedToUser.concatenating(ctm())))
+        return;
     InterpolationQuality quality = state().interpolationQuality;
     draw([&](cairo_t* cr, double alpha) {
         cairo_save(cr);
@@ -495,7 +512,8 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect, Resa
     IntSize pixels { int(width), int(height) };
     AffineTransform storedToCopy = storedToUser.concatenating(copyFromUser);
     // Resampled into a bitmap of its own first, whole (the filter's sampling is worked out from the bitmap's origin
-    // and size), the same whether kept or made for one drawing.
+    // and size), the same whether kept or made for one drawing. False when cairo could not sample the picture there:
+    // one shrunk to a sliver has an inverse past what its fixed-point sampling holds, and the bitmap is left failed.
     auto resample = [&](cairo_surface_t* surface) {
         cairo_t* cr = cairo_create(surface);
         cairo_matrix_t matrix = toCairo(copyFromUser);
@@ -511,7 +529,10 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect, Resa
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+            return false;
         cairo_surface_mark_dirty(surface);
+        return true;
     };
     // Drawn pixel for pixel, with the picture's edges cut as drawImage cuts them: the nearest pixel is the very one,
     // and no filter runs.
@@ -547,7 +568,10 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect, Resa
                 cairo_surface_destroy(surface);
                 return nullptr;
             }
-            resample(surface);
+            if (!resample(surface)) {
+                cairo_surface_destroy(surface);
+                return nullptr;
+            }
             return Image::adoptSurface(surface);
         });
         if (copy) {
@@ -557,11 +581,14 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect, Resa
     }
     // Not kept (yet): resampled the same way for this drawing alone, into the thread's scratch bitmap.
     cairo_surface_t* scratch = scratchBitmap(pixels);
+    if (scratch && !resample(scratch)) {
+        cairo_surface_destroy(scratch);
+        scratch = nullptr;
+    }
     if (!scratch) {
         drawImage(image, rect);
         return;
     }
-    resample(scratch);
     // Drawn whole with its alpha: where it is opaque that copies the very pixels a kept copy's opaque rows copy.
     drawPixelForPixel([&] {
         drawSurface(scratch, AffineTransform::makeTranslation(left, top), { left, top, width, height });

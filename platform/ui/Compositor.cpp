@@ -143,6 +143,7 @@ void Compositor::paint(double time)
         if (status == CAIRO_STATUS_SUCCESS)
             break;
         base::log("a frame's drawing failed (", cairo_status_to_string(status), "): painting it again");
+        ++m_failedDrawingCount;
         m_frameBuffer = nullptr;
     }
     m_paintOwed = false;

@@ -67,6 +67,8 @@ public:
     std::uint64_t frameCount() const { return m_frameCount; }
     double lastFrameTimeForTesting() const { return m_lastFrameTime; }
     std::uint64_t paintedFrameCountForTesting() const { return m_paintedFrameCount; }
+    // Frames whose drawing failed and were painted again into a new buffer.
+    std::uint64_t failedDrawingCountForTesting() const { return m_failedDrawingCount; }
     // The device rectangles the last painted frame repainted (none when nothing changed).
     const std::vector<gfx::IntRect>& lastDamage() const;
     // Every device rectangle whose pixels the last painted frame changed: the damage and what a scroll moved
@@ -91,6 +93,7 @@ private:
     double m_lastFrameTime { -1e9 };
     std::uint64_t m_frameCount { 0 };
     std::uint64_t m_paintedFrameCount { 0 };
+    std::uint64_t m_failedDrawingCount { 0 };
     bool m_inFrame { false };
     bool m_paintsOnlyWhenLooked { false };
     bool m_paintOwed { false };

@@ -343,20 +343,32 @@ void FrameDamage::paintDamage(Painting& painting, std::optional<size_t> firstAbo
             continue;
         if (!preparePiece(drawn, rect, scale, painting.opaque)) {
             // No memory for the piece: drawn through a clip, a level off at a few edges rather than stale.
-            auto userFromDevice = painting.rootToDevice.inverted();
-            if (!userFromDevice)
-                continue;
-            gfx::GraphicsStateSaver clipSaver(painting.context);
-            painting.context.clipToRect(rect.toRect().applying(*userFromDevice));
-            painting.context.clearRect(painting.context.clipBoundingBox());
-            if (painting.node)
-                painting.renderer.paint(*painting.node, painting.context, gfx::AffineTransform {});
+            paintThroughClip(painting, rect);
             continue;
         }
         paintPiece(painting, drawn, rect, firstAbove);
+        if (cairo_status(m_piece->context().cairo()) != CAIRO_STATUS_SUCCESS) {
+            // A drawing cairo could not do leaves the piece's context failed for good. Drawn on the frame itself
+            // instead, such a failure has the whole frame painted again.
+            m_piece.reset();
+            paintThroughClip(painting, rect);
+            continue;
+        }
         cairo_surface_flush(m_piece->surface());
         copyPixels(painting.context.cairo(), m_piece->surface(), { drawn.x, drawn.y }, rect);
     }
+}
+
+void FrameDamage::paintThroughClip(Painting& painting, gfx::IntRect rect)
+{
+    auto userFromDevice = painting.rootToDevice.inverted();
+    if (!userFromDevice)
+        return;
+    gfx::GraphicsStateSaver clipSaver(painting.context);
+    painting.context.clipToRect(rect.toRect().applying(*userFromDevice));
+    painting.context.clearRect(painting.context.clipBoundingBox());
+    if (painting.node)
+        painting.renderer.paint(*painting.node, painting.context, gfx::AffineTransform {});
 }
 
 bool FrameDamage::paintRowsInPlace(

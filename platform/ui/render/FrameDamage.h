@@ -164,6 +164,8 @@ private:
     // Paints each damaged rectangle: one across the window in place, any other into a bitmap of whole rows copied
     // in.
     void paintDamage(Painting&, std::optional<size_t> firstAbove, double widestStroke, double scale);
+    // Draws what the device rectangle shows straight into the frame, through a clip.
+    void paintThroughClip(Painting&, gfx::IntRect rect);
     // Paints `rect`, as wide as the window, straight into the frame's rows `drawn` (its margin rows put back after
     // as they were); false when the rectangle or the frame does not allow it.
     bool paintRowsInPlace(Painting&, gfx::IntRect drawn, gfx::IntRect rect, std::optional<size_t> firstAbove);

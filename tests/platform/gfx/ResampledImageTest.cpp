@@ -1,8 +1,10 @@
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "platform/gfx/BitmapContext.h"
@@ -381,5 +383,55 @@ TEST(ResampledImageTest, OutsideFramesAPictureTakesOnlyACopyResampledExactlyAsIt
         EXPECT_EQ(made.count(), step.made);
         const Image& expected = step.image == photo.get() ? *expectedPhoto : *expectedOther;
         EXPECT_EQ(drawn->toRGBA(AlphaFormat::Premultiplied), expected.toRGBA(AlphaFormat::Premultiplied));
+    }
+}
+
+// A picture shrunk to a sliver of a pixel (a view growing from nothing, early in its animation) is past what cairo can
+// sample: drawn straight or resampled, kept or not, it draws nothing, and the context goes on drawing.
+TEST(ResampledImageTest, APictureShrunkToASliverLeavesTheContextDrawing)
+{
+    auto picture = BitmapContext::create({ 96, 96 }, 1).valueOrFixme();
+    picture->context().setFillColor(Color(1, 0, 0, 1));
+    picture->context().fillRect({ 0, 0, 96, 96 });
+    auto image = picture->makeImage();
+    struct Case {
+        const char* name;
+        // The layers' scale around the picture, and where it lands in them.
+        double scale;
+        Rect rect;
+    };
+    const Case cases[] = {
+        { "a thousandth of a point", 1, { 2e-4, 3.6, 1.1e-3, 1.1e-3 } },
+        { "far less", 1, { 3.3, 3.6, 1e-5, 7e-6 } },
+        { "in a layer shrunk to almost nothing", 1e-3, { 0.2, 0.4, 1.1, 1.1 } },
+    };
+    enum class Way { Straight, KeptCopies, ExactCopies };
+    // The sliver, then a square drawn after it.
+    auto paint = [&](const Case& c, std::optional<Way> way) {
+        auto bitmap = BitmapContext::create({ 20, 40 }, 2).valueOrFixme();
+        auto& context = bitmap->context();
+        {
+            GraphicsStateSaver saver(context);
+            context.translate(0, 30);
+            context.scale(c.scale, c.scale);
+            if (way == Way::Straight)
+                context.drawImage(*image, c.rect);
+            else if (way)
+                context.drawImageResampledOnce(
+                    *image, c.rect, way == Way::KeptCopies ? ResampledCopiesAllowed::Yes : ResampledCopiesAllowed::No);
+        }
+        EXPECT_EQ(cairo_status(context.cairo()), CAIRO_STATUS_SUCCESS);
+        context.setFillColor(Color(0, 0, 1, 1));
+        context.fillRect({ 10, 10, 5, 5 });
+        return bitmap->makeImage();
+    };
+    for (const auto& c : cases) {
+        auto nothing = paint(c, std::nullopt);
+        for (auto way : { Way::Straight, Way::KeptCopies, Way::ExactCopies }) {
+            SCOPED_TRACE(testing::Message() << c.name << ", way " << int(way));
+            // Again and again, as frames ask: a kept copy is made the second time.
+            for (int drawing = 0; drawing < 3; ++drawing)
+                EXPECT_EQ(compare(*paint(c, way), *nothing).pixels, 0) << "drawing " << drawing;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -143,28 +144,41 @@ namespace {
     };
 
     // After a frame whose drawing failed, the window still shows every change: frames must not go on drawing
-    // into a context that refuses everything.
+    // into a context that refuses everything, whether the failure came in a whole frame or in a frame repainting
+    // only what changed (drawn into a piece of its own first).
     TEST(CompositorTest, FramesAfterAFailedDrawingShowTheirChanges)
     {
-        Screen screen;
-        auto failing = base::makeRef<FailingDrawView>(gfx::Rect(0, 0, 10, 10));
-        screen.window->addSubview(failing);
-        screen.window->setBackgroundColor(gfx::Color(0, 0, 1));
-        failing->failsNext = true;
-        failing->setNeedsDisplay();
-        screen.loop.runUntilIdle();
-        ASSERT_TRUE(screen.compositor.frameBuffer());
-        EXPECT_EQ(ui::testing::pixelString(*screen.compositor.frameBuffer()->makeImage(), 35, 5), "0,0,255,255");
-        struct Change {
-            gfx::Color color;
-            const char* shown;
+        struct Case {
+            const char* name;
+            bool inTheFirstFrame;
+            // Frames the compositor had to paint again.
+            std::uint64_t repainted;
         };
-        for (auto change :
-            { Change { gfx::Color(0, 1, 0), "0,255,0,255" }, Change { gfx::Color(1, 0, 0), "255,0,0,255" } }) {
-            screen.window->setBackgroundColor(change.color);
+        for (auto c : { Case { "the first frame", true, 1 }, Case { "a frame of changes", false, 0 } }) {
+            SCOPED_TRACE(c.name);
+            Screen screen;
+            auto failing = base::makeRef<FailingDrawView>(gfx::Rect(0, 0, 10, 10));
+            screen.window->addSubview(failing);
+            screen.window->setBackgroundColor(gfx::Color(0, 0, 1));
+            if (!c.inTheFirstFrame)
+                screen.loop.runUntilIdle();
+            failing->failsNext = true;
+            failing->setNeedsDisplay();
             screen.loop.advance(1);
             ASSERT_TRUE(screen.compositor.frameBuffer());
-            EXPECT_EQ(ui::testing::pixelString(*screen.compositor.frameBuffer()->makeImage(), 35, 5), change.shown);
+            EXPECT_EQ(ui::testing::pixelString(*screen.compositor.frameBuffer()->makeImage(), 35, 5), "0,0,255,255");
+            EXPECT_EQ(screen.compositor.failedDrawingCountForTesting(), c.repainted);
+            struct Change {
+                gfx::Color color;
+                const char* shown;
+            };
+            for (auto change :
+                { Change { gfx::Color(0, 1, 0), "0,255,0,255" }, Change { gfx::Color(1, 0, 0), "255,0,0,255" } }) {
+                failing->setBackgroundColor(change.color);
+                screen.loop.advance(1);
+                ASSERT_TRUE(screen.compositor.frameBuffer());
+                EXPECT_EQ(ui::testing::pixelString(*screen.compositor.frameBuffer()->makeImage(), 5, 5), change.shown);
+            }
         }
     }
 
