@@ -14,23 +14,12 @@
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/shell/screens/MemeUiScriptTestBase.h"
 
 namespace {
 
-class MemePanelOpeningUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class MemePanelOpeningUiScriptTest : public shell_ui_script_test::MemeUiScriptTestBase {
 protected:
-    MemePanelOpeningUiScriptTest()
-    {
-        installReachability(false);
-        shell::AppData::shared().setMemeBackgroundList(std::nullopt);
-        LMMemeStyleListVC::memeTemplateCache().reset();
-    }
-    ~MemePanelOpeningUiScriptTest() override
-    {
-        installedEnvironment.reset();
-        shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
-    }
-
     // The pixels of the panel area (the bottom `height` points) that differ between two frames.
     static int panelPixelsDiffering(const gfx::Image& first, const gfx::Image& second, double height)
     {
@@ -53,14 +42,7 @@ protected:
 
 TEST_P(MemePanelOpeningUiScriptTest, MemeStickersShowLaidOutFromTheFirstFrame)
 {
-    run("wait 1.5", "home");
-    auto* navigation = homeNavigation();
-    ASSERT_TRUE(navigation);
-    auto bitmap = gfx::BitmapContext::create({ 600, 600 }, 1).value();
-    bitmap->context().setFillColor(gfx::Color { 0.3, 0.5, 0.8, 1 });
-    bitmap->context().fillRect({ 0, 0, 600, 600 });
-    shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_TOP_BOTTOM;
-    shell::AppData::shared().openEditorWithImage(bitmap->makeImage(), std::nullopt, shell::LM_MODE::_MEME, navigation);
+    ASSERT_TRUE(openTopBottomMemeOnAPlainPhoto());
     ASSERT_TRUE(canvasAfter("wait 1.5\nexpect #topTextView\ntap #btnOk\nwait 0.6\ntap #btnApply\nwait 0.5\n", "meme"));
     // Every frame painted, as on a person's screen (a window on the desktop shows points as pixels).
     auto& compositor = host->compositor();

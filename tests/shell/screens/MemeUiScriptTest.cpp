@@ -38,11 +38,12 @@
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/shell/screens/MemeUiScriptTestBase.h"
 #include "text/LMTextObjectView.h"
 
 namespace {
 
-class MemeUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class MemeUiScriptTest : public shell_ui_script_test::MemeUiScriptTestBase {
 protected:
     // From the meme tool's first picture to the top-bottom style's editor.
     static constexpr const char* kTopBottomStyle = R"(
@@ -64,18 +65,6 @@ wait 0.6
 tap #btnApply
 wait 0.5
 )";
-
-    MemeUiScriptTest()
-    {
-        installReachability(false);
-        shell::AppData::shared().setMemeBackgroundList(std::nullopt);
-        LMMemeStyleListVC::memeTemplateCache().reset();
-    }
-    ~MemeUiScriptTest() override
-    {
-        installedEnvironment.reset();
-        shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
-    }
 
     // The newest project opened again from the home's Projects tab (the home must be showing).
     Ref<LMEditorView> reopenNewestProject(const std::string& screenshot)
@@ -458,14 +447,7 @@ TEST_P(MemeUiScriptTest, LongCaptionsOnAChooserTemplateStayWholeSavedAndReopened
 // The meme editor opened from the start page as the style chooser opens it (the road to it is the test above).
 TEST_P(MemeUiScriptTest, MemeStickerFromTheMemeMenuSavedAsPng)
 {
-    run("wait 1.5", "home");
-    auto* navigation = homeNavigation();
-    ASSERT_TRUE(navigation);
-    auto bitmap = gfx::BitmapContext::create({ 600, 600 }, 1).value();
-    bitmap->context().setFillColor(gfx::Color { 0.3, 0.5, 0.8, 1 });
-    bitmap->context().fillRect({ 0, 0, 600, 600 });
-    shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_TOP_BOTTOM;
-    shell::AppData::shared().openEditorWithImage(bitmap->makeImage(), std::nullopt, shell::LM_MODE::_MEME, navigation);
+    ASSERT_TRUE(openTopBottomMemeOnAPlainPhoto());
     auto canvas = canvasAfter("wait 1.5\n" + std::string(kCaptions) + R"(
 tap #tool_Meme
 wait 0.5
