@@ -16,12 +16,10 @@ class Layer;
 // leaves a canvas's list: whatever shows that a canvas has moving content looks again.
 inline const std::string LMDidChangeAnimatedContentNotification = "LM_didChangeAnimatedContent";
 
-// The still picture of an object as the exported video shows it: its view hierarchy at the screen's scale,
-// without the handle margin when it has one. Text animations put it in the layer they animate.
-Ref<gfx::Image> exportStillPicture(LMObjectView&);
-// Gives `layer`, whose bounds are the object's picture at `exportScale` video pixels a point, that still
-// picture. An object too large for one picture (a very long text) gets it in tiles at the video's own
-// pixels instead, so it is never left out of the video.
+// Gives `layer`, whose bounds are the object's picture at `exportScale` video pixels a point, the object's still
+// picture as the exported video shows it: its view hierarchy at the screen's scale, without the handle margin when
+// it has one. Text animations animate that layer. An object too large for one picture (a very long text) gets it in
+// tiles at the video's own pixels instead, so it is never left out of the video.
 void setExportStillContents(ui::Layer& layer, LMObjectView& object, double exportScale);
 
 // An object on the canvas whose content moves: a GIF object, a photo slot showing a GIF, a text object with

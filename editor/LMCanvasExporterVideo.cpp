@@ -205,11 +205,6 @@ Ref<gfx::Image> flattenedImage(const Ref<gfx::Image>& image, gfx::Size size)
 
 } // namespace
 
-Ref<gfx::Image> exportStillPicture(LMObjectView& object)
-{
-    return stillPicture(object, pictureBounds(object));
-}
-
 void setExportStillContents(ui::Layer& layer, LMObjectView& object, double s)
 {
     auto inset = pictureBounds(object);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMGIFObjectView.h"
@@ -16,6 +17,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/gif/GifReader.h"
 #include "platform/gfx/gif/GifWriter.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/render/RenderTarget.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
@@ -480,7 +482,9 @@ TEST_F(ExportStillPictureTest, PictureLeavesTheHandleMarginOut)
         SCOPED_TRACE(inset);
         auto object = ContentInsetObject::make({ 0, 0, 130, 100 }, inset);
         object->setImage(makeImage(100, 70, { 0.9, 0.1, 0.1, 1 }), std::nullopt, false);
-        auto picture = exportStillPicture(*object);
+        auto layer = ui::Layer::create();
+        setExportStillContents(*layer, *object, 1);
+        auto picture = layer->contents();
         ASSERT_TRUE(picture);
         double margin = inset ? object->globalInset : 0;
         EXPECT_NEAR(picture->size().width, 130 - 2 * margin, 1e-6);
